@@ -1,6 +1,7 @@
 #include "app/KezErp.h"
 
 #include "app/ShopDay.h"
+#include "app/WaitWindow.h"
 #include "app/Unit1.h"
 #include "app/Unit10.h"
 #include "app/Unit11.h"
@@ -299,6 +300,13 @@ String ServerErrorText(const Exception& E) {
                           "повторите действие.")
         .arg(W->Action, W->WaitsOn);
   }
+  // Said before the lost link: a give-up over a dead link leaves the session lost too, and what the user needs to
+  // know is that the outcome is not known.
+  if (IsGivenUpWait(E))
+    return QStringLiteral(
+        "Ожидание ответа сервера базы данных прекращено, действие не завершено. Сервер мог успеть выполнить "
+        "его, а мог и не выполнить: списки будут перечитаны, когда сервер ответит. Проверьте по ним, что "
+        "записано, прежде чем повторять действие.");
   // A session opened anew (after a lost link) that the server refused for want of room: the server runs, and
   // saying "no link" would send the user to the cable.
   if (S == u"53300" || Mentions(M, ServerFullWords))
@@ -423,11 +431,14 @@ void ShowAppException(TObject*, Exception* E) {
   }
   Application->MessageBox(Text, IsRuleRefusal(*E) ? QStringLiteral("Ошибка") : ProgramName, MB_OK | MB_ICONERROR,
                           E->Message());
+  // Never sent again by the program: the lists show whether the server did it, and the user decides.
+  if (IsGivenUpWait(*E)) RereadListsAfterGiveUp();
 }
 
 void InstallAppExceptionDisplay() {
   Application->SetTitle(ProgramName);
   Application->OnException = ShowAppException;
+  InstallServerWaitWindow();
 }
 
 int WinMain(const QStringList& Args) {

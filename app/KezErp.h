@@ -58,7 +58,8 @@ extern const String ProgramName;  // "KEZ.ERP"
 
 // How the program shows an error: refusals of the database server in Russian under the program's name, with
 // the server's own text in the details; every other error as the framework shows it. WinMain installs it as
-// the application's exception display.
+// the application's exception display, and the window shown while a statement waits for the server's reply as the
+// database layer's wait hook. After an action given up while waiting, the lists are read again.
 void ShowAppException(TObject* Sender, Exception* E);
 void InstallAppExceptionDisplay();
 // The Russian text for a failure of the database server (by its SQLSTATE); empty for anything else.

@@ -19,6 +19,7 @@
 #include "app/Unit5.h"
 #include "app/Unit6.h"
 #include "app/Unit8.h"
+#include "app/WaitWindow.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/rtl/DateUtils.h"
 
@@ -177,7 +178,7 @@ void TForm1::CheckProgramVersion() {
   // One check at a time, and none while any box is open (this check's or another's): messages never pile
   // up. A database error is shown here, inside that guard, as every error is shown; a lost server only once,
   // until a check gets through again.
-  if (FChecking || OpenBoxCount() > 0) return;
+  if (FChecking || OpenBoxCount() > 0 || ServerWaitWindow()) return;
   FChecking = true;
   try {
     CompareVersionStamp();

@@ -328,8 +328,9 @@ class TOdbcConnection {
   bool FInTransaction = false;
   Cardinal FGetDataExtensions = 0;
   std::vector<TOdbcStatement*> FStatements;
-  // libpq: runs a command of this layer's own (no parameters, no rows wanted); raises the server's refusal.
-  void Command(const char* SQL);
+  // libpq: runs a command of this layer's own (no parameters, no rows wanted); raises the server's refusal. Named:
+  // the statement it readies, which the wait hook is told instead.
+  void Command(const char* SQL, const QByteArray& Named = {});
   // Readies the session for a statement with this timeout: the line freed of another statement's rows, the
   // timeout set when it changed, a savepoint taken inside a transaction.
   void BeforeStatement(TOdbcStatement* Statement, Integer Timeout);
@@ -339,6 +340,7 @@ class TOdbcConnection {
   bool FSavepoint = false;                // a savepoint of this layer is open in the transaction
   bool FConvertLineBreaks = false;        // LFConversion asked for and KeepLineBreaks cleared
   TOdbcStatement* FStreaming = nullptr;   // the statement whose results are still arriving
+  QByteArray FSentText;                   // the statement last sent, named to the wait hook
 };
 
 // ---- statements --------------------------------------------------------------------------------------

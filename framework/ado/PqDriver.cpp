@@ -3,16 +3,23 @@
 // at a time as they arrive (single-row mode) and handed to the caller's sink, values parsed once from the
 // server's text.
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include <QElapsedTimer>
 #include <QStringList>
+#include <atomic>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "framework/ado/OdbcDriver.h"
 #include "framework/ado/OdbcDriverInternal.h"
 #include "framework/ado/OdbcTestSeams.h"
+#include "framework/ado/ServerWait.h"
+#include "framework/rtl/ScopeGuard.h"
 
 namespace {
 PGconn* Conn(void* H) { return static_cast<PGconn*>(H); }
@@ -42,6 +49,142 @@ EOdbcError ResultError(PGconn* C, const PGresult* R) {
   String s = state ? String::fromLatin1(state) : String();
   if (s.isEmpty()) s = QString::fromLatin1(PQstatus(C) == CONNECTION_BAD ? LostState : "HY000");
   return ErrorOf(s, message);
+}
+
+// ---- waiting for the reply ------------------------------------------------------------------------------
+// The connection whose reply this thread waits for while the wait hook runs: the hook handles the program's
+// events, and a statement that one of them started on the same connection would break the line's protocol.
+thread_local PGconn* GWaitingOn = nullptr;
+
+void RefuseWhileWaiting(PGconn* C) {
+  if (C && C == GWaitingOn)
+    throw ErrorOf(QStringLiteral("HY010"),
+                  QStringLiteral("The connection is waiting for the server's reply to another statement"));
+}
+
+// Calls the wait hook, which may handle the program's events: C refuses new statements meanwhile.
+bool CallHook(PGconn* C, TServerWaitHook* Hook, const TServerWaitInfo& Info) {
+  PGconn* const outer = std::exchange(GWaitingOn, C);
+  auto notWaiting = ScopeGuard([outer] { GWaitingOn = outer; });
+  return Hook->Waiting(Info);
+}
+
+// Asks the server to cancel C's statement, on a thread of its own: over a stalled link the request waits as long
+// as the link does. The flag is set once it got through.
+std::shared_ptr<std::atomic<bool>> SendCancel(PGconn* C) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  PGcancel* cancel = PQgetCancel(C);
+  if (!cancel) return done;
+  std::thread([cancel, done] {
+    char error[256];
+    if (PQcancel(cancel, error, sizeof error)) *done = true;
+    PQfreeCancel(cancel);
+  }).detach();
+  return done;
+}
+
+// The user gave the statement up: the server is asked to cancel it and its results are read off the line. When
+// the server does not confirm within ServerWaitGraceMs the link is taken for dead and the connection is cut: it
+// then counts as lost, and the next statement opens a new session. Either way the server may have done it.
+void GiveUp(PGconn* C, TServerWaitHook* Hook, TServerWaitInfo& Info) {
+  const auto cancelled = SendCancel(C);
+  QElapsedTimer grace;
+  grace.start();
+  bool drained = false;
+  while (grace.elapsed() < ServerWaitGraceMs) {
+    while (!drained && !PQisBusy(C)) {
+      PGresult* r = PQgetResult(C);
+      drained = !r;
+      PQclear(r);
+    }
+    if (drained && *cancelled) return;
+    pollfd p{PQsocket(C), POLLIN, 0};
+    if (!drained && (p.fd < 0 || ::poll(&p, 1, ServerWaitTickMs) != 0)) {
+      if (!PQconsumeInput(C)) return;  // the line broke: the connection is lost already
+    } else if (drained) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ServerWaitTickMs));
+    }
+    Info.Milliseconds += ServerWaitTickMs;
+    CallHook(C, Hook, Info);  // the windows stay painted meanwhile; the answer is given
+  }
+  // Reading the end of the cut line marks the connection bad, as a line the server dropped does.
+  ::shutdown(PQsocket(C), SHUT_RDWR);
+  for (int i = 0; i < 100 && PQstatus(C) == CONNECTION_OK; ++i)
+    if (!PQconsumeInput(C)) break;
+}
+
+// One wait for the server on C's socket, in slices: once it has lasted ServerWaitShowAfterMs each slice calls the
+// wait hook (told What), and the hook hears of the end.
+enum class TWaitStep { Ready, Waiting, GivenUp };
+class TSocketWait {
+ public:
+  TSocketWait(PGconn* C, const QByteArray& What) : FConn(C), FWhat(What), FHook(ServerWaitHook()) { FClock.start(); }
+  ~TSocketWait() {
+    if (FInfo) FHook->WaitOver();
+  }
+  TSocketWait(const TSocketWait&) = delete;
+  TSocketWait& operator=(const TSocketWait&) = delete;
+  // Waits one slice (at most MaxMs, -1: no bound; for ever without a hook) for Events on the socket; Ready also when
+  // the socket failed (libpq then tells how).
+  TWaitStep Step(short Events, int MaxMs) {
+    int slice = !FHook ? -1 : int(std::max<qint64>(ServerWaitTickMs, ServerWaitShowAfterMs - FClock.elapsed()));
+    if (MaxMs >= 0 && (slice < 0 || MaxMs < slice)) slice = MaxMs;
+    pollfd p{PQsocket(FConn), Events, 0};
+    if (p.fd < 0 || ::poll(&p, 1, slice) != 0) return TWaitStep::Ready;
+    if (!FHook || FClock.elapsed() < ServerWaitShowAfterMs) return TWaitStep::Waiting;
+    if (!FInfo)
+      FInfo = std::make_unique<TServerWaitInfo>(
+          TServerWaitInfo{String::fromUtf8(FWhat).trimmed(), String::fromUtf8(PQhost(FConn)), 0});
+    FInfo->Milliseconds = Integer(FClock.elapsed());
+    return CallHook(FConn, FHook, *FInfo) ? TWaitStep::GivenUp : TWaitStep::Waiting;
+  }
+  TServerWaitHook* Hook() const { return FHook; }
+  TServerWaitInfo& Info() { return *FInfo; }
+
+ private:
+  PGconn* FConn;
+  QByteArray FWhat;
+  TServerWaitHook* FHook;
+  QElapsedTimer FClock;
+  std::unique_ptr<TServerWaitInfo> FInfo;
+};
+
+// Waits until a result of C can be read without blocking; when the user gives up, raises SQLSTATE
+// ServerWaitGivenUpState.
+void AwaitReply(PGconn* C, const QByteArray& Statement) {
+  TSocketWait wait(C, Statement);
+  while (PQisBusy(C)) {
+    const TWaitStep step = wait.Step(POLLIN, -1);
+    if (step == TWaitStep::Ready && !PQconsumeInput(C)) return;  // PQgetResult tells the failure
+    if (step == TWaitStep::GivenUp) {
+      GiveUp(C, wait.Hook(), wait.Info());
+      throw ErrorOf(QString::fromLatin1(ServerWaitGivenUpState),
+                    QStringLiteral("The statement was given up while waiting for the server's reply; the server "
+                                   "may have carried it out"));
+    }
+  }
+}
+
+// PQexec through AwaitReply: the last result, or the first error (as PQexec keeps it). Named is the text the wait
+// hook is told.
+PGresult* ExecWaiting(PGconn* C, const char* SQL, const QByteArray& Named) {
+  RefuseWhileWaiting(C);
+  if (!PQsendQuery(C, SQL)) return nullptr;
+  PGresult* kept = nullptr;
+  auto drop = ScopeGuard([&] { PQclear(kept); });
+  while (true) {
+    AwaitReply(C, Named);
+    PGresult* r = PQgetResult(C);
+    if (!r) break;
+    if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+      PQclear(r);
+      continue;
+    }
+    PQclear(kept);
+    kept = r;
+  }
+  drop.Dismiss();
+  return kept;
 }
 
 // ---- column types --------------------------------------------------------------------------------------
@@ -365,12 +508,32 @@ PGconn* Connect(const TLogin& L) {
     throw ErrorOf(QStringLiteral("IM002"),
                   QStringLiteral("The driver \"%1\" is not PostgreSQL's; this program connects to PostgreSQL only")
                       .arg(L.Driver));
-  PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
+  PGconn* c = PQconnectStartParams(keys.data(), values.data(), 0);
   if (!c) throw ErrorOf(QStringLiteral("08001"), QStringLiteral("Out of memory while connecting"));
-  if (PQstatus(c) != CONNECTION_OK) {
-    const EOdbcError e = ErrorOf(QStringLiteral("08001"), Trimmed(PQerrorMessage(c)));
+  const auto refused = [c](const String& Message) {
+    const EOdbcError e = ErrorOf(QStringLiteral("08001"), Message);
     PQfinish(c);
-    throw e;
+    return e;
+  };
+  // The server's wait is a wait as a statement's (a stalled link stalls the login too), bounded by connect_timeout
+  // (libpq takes less than 2 s as 2).
+  Integer timeoutMs = -1;
+  for (const auto& [k, v] : L.Params)
+    if (k == "connect_timeout" && v.toInt() > 0) timeoutMs = std::max(2, v.toInt()) * 1000;
+  QElapsedTimer clock;
+  clock.start();
+  {
+    TSocketWait wait(c, "CONNECT");
+    for (PostgresPollingStatusType s = PGRES_POLLING_WRITING; s != PGRES_POLLING_OK; s = PQconnectPoll(c)) {
+      if (s == PGRES_POLLING_FAILED || PQstatus(c) == CONNECTION_BAD) throw refused(Trimmed(PQerrorMessage(c)));
+      for (TWaitStep step = TWaitStep::Waiting; step != TWaitStep::Ready;) {
+        const qint64 left = timeoutMs < 0 ? -1 : timeoutMs - clock.elapsed();
+        if (timeoutMs >= 0 && left <= 0) throw refused(QStringLiteral("timeout expired"));
+        step = wait.Step(s == PGRES_POLLING_READING ? POLLIN : POLLOUT, int(left));
+        if (step == TWaitStep::GivenUp)
+          throw refused(QStringLiteral("Connecting was given up while waiting for the server's reply"));
+      }
+    }
   }
   // The server's notices ("table ... does not exist, skipping") are not the program's output, as with the ODBC
   // driver; libpq would print them to stderr.
@@ -447,7 +610,8 @@ void TOdbcConnection::Open(const String& ConnectionString) {
   FStreaming = nullptr;
   FConvertLineBreaks = login.LineBreaksAsCrLf;
   if (!login.Settings.trimmed().isEmpty()) {
-    PGresult* r = PQexec(c, login.Settings.toUtf8().constData());
+    const QByteArray settings = login.Settings.toUtf8();
+    PGresult* r = ExecWaiting(c, settings.constData(), settings);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
     if (!ok) {
       const EOdbcError e = ResultError(c, r);
@@ -475,9 +639,10 @@ void TOdbcConnection::Close() {
 
 bool TOdbcConnection::ConnectionDead() const { return FHandle && PQstatus(Conn(FHandle)) == CONNECTION_BAD; }
 
-void TOdbcConnection::Command(const char* SQL) {
+void TOdbcConnection::Command(const char* SQL, const QByteArray& Named) {
+  RefuseWhileWaiting(Conn(FHandle));
   if (FStreaming) FStreaming->Queue();
-  PGresult* r = PQexec(Conn(FHandle), SQL);
+  PGresult* r = ExecWaiting(Conn(FHandle), SQL, Named.isEmpty() ? QByteArray(SQL) : Named);
   const ExecStatusType status = PQresultStatus(r);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     const EOdbcError e = ResultError(Conn(FHandle), r);
@@ -488,6 +653,7 @@ void TOdbcConnection::Command(const char* SQL) {
 }
 
 void TOdbcConnection::BeforeStatement(TOdbcStatement* Statement, Integer Timeout) {
+  RefuseWhileWaiting(Conn(FHandle));
   if (FStreaming && FStreaming != Statement) FStreaming->Queue();
   // One command for what the session needs before the statement: a statement timeout that differs from the
   // session's, and inside a transaction a fresh savepoint, so that a failed statement takes back only itself
@@ -500,7 +666,7 @@ void TOdbcConnection::BeforeStatement(TOdbcStatement* Statement, Integer Timeout
     prefix += "SAVEPOINT kez_statement;";
   }
   if (prefix.isEmpty()) return;
-  Command(prefix.constData());
+  Command(prefix.constData(), FSentText);
   FSessionTimeout = Timeout;
   if (FInTransaction) FSavepoint = true;
 }
@@ -528,13 +694,15 @@ void TOdbcConnection::RollbackTrans() { EndTrans(false); }
 void TOdbcConnection::EndTrans(bool Commit) {
   CheckOpen(Commit ? "CommitTrans" : "RollbackTrans");
   if (!FInTransaction) throw EOdbcError(QStringLiteral("No transaction is active"));
+  RefuseWhileWaiting(Conn(FHandle));
   // Whatever the outcome, the server has ended the transaction (a failed commit rolls back); what it rolled
   // back may include the statement timeout set inside it.
   FInTransaction = false;
   FSavepoint = false;
   if (!Commit) FSessionTimeout = -1;
   if (FStreaming) FStreaming->Queue();
-  PGresult* r = PQexec(Conn(FHandle), Commit ? "COMMIT" : "ROLLBACK");
+  const char* const end = Commit ? "COMMIT" : "ROLLBACK";
+  PGresult* r = ExecWaiting(Conn(FHandle), end, end);
   const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
   // A transaction that failed beyond its savepoints answers COMMIT with ROLLBACK: a refusal all the same.
   const bool rolledBack = ok && Commit && std::strcmp(PQcmdStatus(r), "ROLLBACK") == 0;
@@ -609,6 +777,12 @@ pg_result* TOdbcStatement::NextResult() {
 
 pg_result* TOdbcStatement::NextOnLine() {
   if (!FOnLine) return nullptr;
+  try {
+    AwaitReply(Conn(FConnection->FHandle), FConnection->FSentText);
+  } catch (const EOdbcError&) {
+    FConnection->AfterFailure();
+    throw;
+  }
   PGresult* r = PQgetResult(Conn(FConnection->FHandle));
   if (!r) {
     FOnLine = false;
@@ -700,6 +874,7 @@ void TOdbcStatement::Run(const String& SQL, const QList<TOdbcValue>& Params) {
   // are not wanted be cancelled. A text of several statements, which the server refuses so, goes again as a simple
   // query (without parameters; with them the ODBC driver refuses it too).
   auto send = [&](bool Single) {
+    FConnection->FSentText = sql;
     FConnection->BeforeStatement(this, QueryTimeout);
     PGconn* c = Conn(FConnection->FHandle);
     FSingle = Single;

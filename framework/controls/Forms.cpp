@@ -834,8 +834,8 @@ void EndAboveModal(const TCustomForm* Form) {
 }
 }  // namespace
 
-void ShowAboveModal(TCustomForm* Form) {
-  if (AboveModalForms().count(Form) || Form->Visible() || !IsModalWindowOpen()) {
+void ShowAboveModal(TCustomForm* Form, bool Always) {
+  if (AboveModalForms().count(Form) || Form->Visible() || (!Always && !IsModalWindowOpen())) {
     Form->Show();
     return;
   }

@@ -1,5 +1,7 @@
-#include "tests/app/start/PgProxy.h"
+#include "tests/app/PgProxy.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -57,8 +59,30 @@ TPgProxy::TPgProxy(const QString& Folder, const QString& Target) : FTarget(Targe
   const sockaddr_un a = SocketAddress(Folder);
   ::unlink(a.sun_path);
   FListen = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  if (FListen < 0 || ::bind(FListen, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
-      ::listen(FListen, 16) != 0 || ::pipe(FWake) != 0) {
+  if (FListen >= 0 && ::bind(FListen, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+    ::close(FListen);
+    FListen = -1;
+  }
+  Start();
+}
+
+TPgProxy::TPgProxy(const QString& Target) : FTarget(Target) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  FListen = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (FListen >= 0 && (::bind(FListen, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
+                       ::getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &length) != 0)) {
+    ::close(FListen);
+    FListen = -1;
+  }
+  FPort = ntohs(a.sin_port);
+  Start();
+}
+
+void TPgProxy::Start() {
+  if (FListen < 0 || ::listen(FListen, 16) != 0 || ::pipe(FWake) != 0) {
     if (FListen >= 0) ::close(FListen);
     FListen = -1;
     return;
@@ -68,16 +92,30 @@ TPgProxy::TPgProxy(const QString& Folder, const QString& Target) : FTarget(Targe
 
 TPgProxy::~TPgProxy() { Stop(); }
 
+void TPgProxy::Wake() {
+  if (FWake[1] < 0) return;
+  const char c = 0;
+  [[maybe_unused]] const auto n = ::write(FWake[1], &c, 1);
+}
+
 void TPgProxy::Stop() {
   if (FStopping.exchange(true)) return;
-  if (FWake[1] >= 0) {
-    const char c = 0;
-    [[maybe_unused]] const auto n = ::write(FWake[1], &c, 1);
-  }
+  Wake();
   if (FThread.joinable()) FThread.join();
   for (int fd : {FListen, FWake[0], FWake[1]})
     if (fd >= 0) ::close(fd);
   FListen = FWake[0] = FWake[1] = -1;
+}
+
+void TPgProxy::Pause() {
+  FResumed = false;
+  FPaused = true;
+}
+
+void TPgProxy::Resume() {
+  FPaused = false;
+  FResumed = true;
+  Wake();
 }
 
 void TPgProxy::Loop() {
@@ -87,15 +125,22 @@ void TPgProxy::Loop() {
   };
   std::vector<TPair> pairs;
   char buf[16384];
-  while (true) {
+  while (!FStopping) {
+    // While paused the connections are not read: what they carry waits in the sockets.
+    const bool paused = FPaused;
     std::vector<pollfd> fds{{FWake[0], POLLIN, 0}, {FListen, POLLIN, 0}};
-    for (const TPair& p : pairs) {
-      fds.push_back({p.Client, POLLIN, 0});
-      fds.push_back({p.Server, POLLIN, 0});
-    }
+    if (!paused)
+      for (const TPair& p : pairs) {
+        fds.push_back({p.Client, POLLIN, 0});
+        fds.push_back({p.Server, POLLIN, 0});
+      }
     if (::poll(fds.data(), fds.size(), -1) < 0) continue;
-    if (fds[0].revents) break;
-    const size_t polled = pairs.size();
+    if (fds[0].revents) {
+      char c[64];
+      [[maybe_unused]] const auto n = ::read(FWake[0], c, sizeof c);
+      continue;
+    }
+    const size_t polled = paused ? 0 : pairs.size();
     if (fds[1].revents & POLLIN) {
       const int client = ::accept(FListen, nullptr, nullptr);
       const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -109,12 +154,8 @@ void TPgProxy::Loop() {
     }
     std::vector<TPair> alive;
     for (size_t i = 0; i < pairs.size(); ++i) {
-      if (i >= polled) {
-        alive.push_back(pairs[i]);
-        continue;
-      }
       bool open = true;
-      for (int side = 0; side < 2 && open; ++side) {
+      for (int side = 0; i < polled && side < 2 && open; ++side) {
         const pollfd& f = fds[2 + 2 * i + side];
         if (!f.revents) continue;
         const int to = side == 0 ? pairs[i].Server : pairs[i].Client;
