@@ -139,19 +139,20 @@ class TextWalkTest : public TE2ETest {
     // database's name and the login.
     static const QRegularExpression path(QStringLiteral("\\S*/\\S*"));
     const QStringList names = {Database(), QStringLiteral("sys")};
+    const auto latin = [&](QString Words) {
+      Words.remove(path);
+      for (const QString& n : names) Words.remove(QRegularExpression(QStringLiteral("\\b%1\\b").arg(n)));
+      for (auto it = latinWord.globalMatch(Words); it.hasNext();)
+        if (!AllowedWords.contains(it.next().captured())) return true;
+      return false;
+    };
+    // A window without a title (a drop-down) is logged under its kind's name, which no user reads.
+    static const QRegularExpression kindName(QStringLiteral("^Q[A-Z][A-Za-z]*$"));
     for (const TShown& s : shown) {
       windowsSeen << s.Window;
       texts << s.Window + u'\t' + s.Text;
-      QString words = s.Text;
-      words.remove(path);
-      for (const QString& n : names) words.remove(QRegularExpression(QStringLiteral("\\b%1\\b").arg(n)));
-      for (auto it = latinWord.globalMatch(words); it.hasNext();) {
-        const QString word = it.next().captured();
-        if (!AllowedWords.contains(word)) {
-          foreign << QStringLiteral("«%1»: «%2»").arg(s.Window, s.Text);
-          break;
-        }
-      }
+      if (latin(s.Text) || (!kindName.match(s.Window).hasMatch() && latin(s.Window)))
+        foreign << QStringLiteral("«%1»: «%2»").arg(s.Window, s.Text);
     }
     foreign.removeDuplicates();
     std::printf(
