@@ -1,9 +1,9 @@
 // Every word a user reads is Russian: the real program walked from its login through every main-menu window, the
-// dialogs those windows open with "Добавить", a report's preview with its find, go-to, save and print dialogs, and a
-// refused entry's message box; and, in a second walk, the dialogs and questions of the windows' other buttons, the
-// grids' menus and find dialog, the time sheet, every report, the exports and a print. What each window showed (its
-// title, captions, hints, menu items, column titles, its boxes' texts) is read from the file the program keeps for
-// the tests (KEZ_TEXT_LOG). A text holding a Latin word not on the short list below fails, naming its window.
+// dialogs those windows open with "Добавить", a report's preview with its find, go-to, save, open and print dialogs,
+// and a refused entry's message box; and, in a second walk, the dialogs and questions of the windows' other buttons,
+// the grids' menus and find dialog, the time sheet, every report, the exports and a print. What each window showed
+// (its title, captions, hints, menu items, column titles, its boxes' texts) is read from the file the program keeps
+// for the tests (KEZ_TEXT_LOG). A text holding a Latin word not on the short list below fails, naming its window.
 #include <X11/keysym.h>
 
 #include <QDate>
@@ -220,7 +220,7 @@ TEST_F(TextWalkTest, EveryTextAUserReadsIsRussian) {
     ASSERT_TRUE(WaitForm(main, QString()).Valid());
   }
 
-  // A report's preview and its dialogs: find, go to a page, save, print.
+  // A report's preview and its dialogs: find, go to a page, save, open, print.
   {
     ChooseMenu(4, 0);
     const TFormWindow reports = WaitForm(QStringLiteral("Отчеты"), QStringLiteral("TForm18"));
@@ -230,10 +230,10 @@ TEST_F(TextWalkTest, EveryTextAUserReadsIsRussian) {
     ASSERT_TRUE(preview.Valid()) << "the preview does not come";
     ++windows;
     Picture(preview, QStringLiteral("text-walk-preview"));
-    // Its buttons, found on the screen in their order: the find, go-to, save and print ones.
+    // Its buttons, found on the screen in their order: the find, go-to, save, open and print ones.
     const std::vector<QPoint> buttons = PreviewButtons(preview);
     ASSERT_EQ(int(buttons.size()), int(pbCount)) << "the preview's toolbar shows " << buttons.size() << " buttons";
-    for (const TPreviewButton button : {pbFind, pbGoto, pbSave, pbSetup}) {
+    for (const TPreviewButton button : {pbFind, pbGoto, pbSave, pbLoad, pbSetup}) {
       SCOPED_TRACE(button);
       TWindow dialog;
       // A button is enabled once the report has finished: clicked again until its dialog comes.
