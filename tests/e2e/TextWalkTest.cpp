@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <map>
 
 #include "tests/common/PrintServer.h"
 #include "tests/e2e/E2ETest.h"
@@ -80,13 +81,41 @@ class TextWalkTest : public TE2ETest {
 
   // Clicks the control of Form captioned Caption and, when a window comes within TimeoutMs, counts it as a dialog
   // read and closes it; whether one came.
-  bool ReadDialog(const TFormWindow& Form, const QString& Caption, int TimeoutMs = 10000) {
+  // With Deeper, a window of the program's come up is read one level further: the dialogs and questions of its own
+  // "Добавить", "Изменить", "Удалить" and "Расход ТМЦ" (those that open any).
+  bool ReadDialog(const TFormWindow& Form, const QString& Caption, int TimeoutMs = 10000, bool Deeper = false) {
     ClickCaption(Form, Caption);
     const TWindow dialog = WaitOther(Form.Window, TimeoutMs);
     if (!dialog.Valid()) return false;
     ++Dialogs;
+    const QString layout = Deeper ? LayoutOf(dialog.Title) : QString();
+    if (!layout.isEmpty()) {
+      const TFormWindow inner{dialog, std::make_shared<TLayout>(layout)};
+      for (const char16_t* button : {u"Добавить", u"Изменить", u"Удалить", u"Расход ТМЦ"})
+        if (inner.Layout->HasCaption(QString::fromUtf16(button)) &&
+            inner.Layout->Shown(inner.Layout->NameOf(QString::fromUtf16(button))))
+          ReadDialog(inner, QString::fromUtf16(button), 5000);
+    }
     CloseBackTo(Form.Window);
     return true;
+  }
+
+  // The layout of the program's window titled Title: the one layout whose caption it is, or the one a window is
+  // shown with under a title of its own; "" for none or several.
+  static QString LayoutOf(const QString& Title) {
+    static const std::map<QString, QString> shownAs = {
+        {QStringLiteral("Изменение данных о позиции (11)"), QStringLiteral("TForm11")}};
+    if (const auto it = shownAs.find(Title); it != shownAs.end()) return it->second;
+    static const QRegularExpression caption(QStringLiteral("^  Caption = '(.*)'$"),
+                                            QRegularExpression::MultilineOption);
+    const QDir layouts(TestEnv::SourceDir() + QStringLiteral("/resources/layouts"));
+    QStringList found;
+    for (const QString& file : layouts.entryList({QStringLiteral("TForm*.dfm")})) {
+      QFile f(layouts.filePath(file));
+      if (f.open(QIODevice::ReadOnly) && caption.match(QString::fromUtf8(f.readAll())).captured(1) == Title)
+        found << file.chopped(4);
+    }
+    return found.size() == 1 ? found[0] : QString();
   }
 
   // The grid library's windows a user opens on a data grid: the menus of a right click on its titles and on a row,
@@ -304,7 +333,7 @@ TEST_F(TextWalkTest, EveryDialogMenuReportAndPrintIsRussian) {
     for (const QString& grid : Grids(QString::fromLatin1(e.FormClass))) ReadGridWindows(f, grid);
     for (const QString& button : buttons)
       if (f.Layout->HasCaption(button) && f.Layout->Shown(f.Layout->NameOf(button)) &&
-          !inert.contains(QString::fromLatin1(e.FormClass) + u' ' + button) && !ReadDialog(f, button))
+          !inert.contains(QString::fromLatin1(e.FormClass) + u' ' + button) && !ReadDialog(f, button, 10000, true))
         silent << title + u' ' + button;
     // The production window's time sheet: its export and its print's preview.
     if (f.Layout->HasCaption(QStringLiteral("Табель"))) {
