@@ -287,9 +287,10 @@ TEST_F(TextWalkTest, EveryTextAUserReadsIsRussian) {
 }
 
 // What a user opens beyond "Добавить": every main-menu window's "Изменить" and "Удалить" (on a record of the day
-// in the production window), its other buttons' dialogs and exports, its grids' right-click menus and find
-// dialog; the time sheet with its export and its print's preview; every report the reports window offers and its
-// export; and a report printed on the tests' print server with the window shown while it prints.
+// in the production window), its other buttons' dialogs and exports and what their windows' own buttons open, its
+// grids' right-click menus, find dialog and double click; the time sheet with its export and its print's preview;
+// every report the reports window offers and its export; and a report printed on the tests' print server with the
+// window shown while it prints.
 TEST_F(TextWalkTest, EveryDialogMenuReportAndPrintIsRussian) {
   TDesktop& d = *Desktop();
   REQUIRE_PRINT_SERVER();
@@ -330,7 +331,16 @@ TEST_F(TextWalkTest, EveryDialogMenuReportAndPrintIsRussian) {
     const TFormWindow f = WaitForm(title, QString::fromLatin1(e.FormClass));
     ASSERT_TRUE(f.Valid());
     ++windows;
-    for (const QString& grid : Grids(QString::fromLatin1(e.FormClass))) ReadGridWindows(f, grid);
+    const QStringList grids = Grids(QString::fromLatin1(e.FormClass));
+    for (const QString& grid : grids) ReadGridWindows(f, grid);
+    // What a double click on the list's first row opens (a record's details, its reserve, its lines).
+    if (!grids.isEmpty()) {
+      d.DoubleClick(GridRow(f, grids[0], 0));
+      if (WaitOther(f.Window, 5000).Valid()) {
+        ++Dialogs;
+        CloseBackTo(f.Window);
+      }
+    }
     for (const QString& button : buttons)
       if (f.Layout->HasCaption(button) && f.Layout->Shown(f.Layout->NameOf(button)) &&
           !inert.contains(QString::fromLatin1(e.FormClass) + u' ' + button) && !ReadDialog(f, button, 10000, true))
