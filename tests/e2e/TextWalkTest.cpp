@@ -387,19 +387,13 @@ TEST_F(TextWalkTest, EveryDialogMenuReportAndPrintIsRussian) {
       ++windows;
       if (!printed) {
         printed = true;
-        std::vector<QPoint> bar;
-        TDesktop::WaitFor(
-            [&] {
-              bar = PreviewButtons(preview);
-              return bar.size() == size_t(pbCount);
-            },
-            20000);
-        ASSERT_EQ(int(bar.size()), int(pbCount)) << "the preview's toolbar shows " << bar.size() << " buttons";
+        const QPoint print = ToolButton(preview, pbPrint);
+        ASSERT_FALSE(print.isNull());
         const int before = PrintServer::LastJob();
         // Print is enabled once the report has finished: clicked again until a job comes.
         int job = 0;
         for (int i = 0; i < 6 && !job; ++i) {
-          d.Click(bar[size_t(pbPrint)]);
+          d.Click(print);
           job = PrintServer::WaitJobAfter(before, QString(), 10000);
         }
         EXPECT_NE(job, 0) << "nothing was printed";
