@@ -5,17 +5,11 @@
 // a stopped printer, the print service gone while the program runs) each with its message, the preview going on as
 // before.
 #include <X11/keysym.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <atomic>
-#include <thread>
 
 #include "tests/common/PrintServer.h"
 #include "tests/e2e/E2ETest.h"
@@ -26,90 +20,6 @@ using PrintServer::TPage;
 namespace {
 
 const QString PreviewTitle = QStringLiteral("Предварительный просмотр*");
-
-// A socket of the tests' own in front of the print server's: every connection made to it is passed on to the
-// server's socket while it is up; taken down, the programs pointed at it find their print service gone (the
-// server itself goes on serving the other tests).
-class TPrintServiceRelay {
- public:
-  explicit TPrintServiceRelay(const QString& Path) : FPath(Path.toLocal8Bit()) { Up(); }
-  ~TPrintServiceRelay() { Down(); }
-  QByteArray Path() const { return FPath; }
-
-  void Up() {
-    if (FListener >= 0) return;
-    FListener = Listen(FPath);
-    FStop = false;
-    FAccepting = std::thread([this] {
-      std::vector<std::thread> pairs;
-      while (!FStop) {
-        pollfd p{FListener, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0) continue;
-        const int in = accept(FListener, nullptr, nullptr);
-        if (in < 0) continue;
-        pairs.emplace_back([this, in] { Pass(in, Connect(qgetenv("KEZ_TEST_CUPS_SERVER"))); });
-      }
-      for (std::thread& t : pairs) t.join();
-    });
-  }
-  void Down() {
-    if (FListener < 0) return;
-    FStop = true;
-    FAccepting.join();
-    close(FListener);
-    unlink(FPath.constData());
-    FListener = -1;
-  }
-
- private:
-  static sockaddr_un Address(const QByteArray& Path) {
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    qstrncpy(a.sun_path, Path.constData(), sizeof a.sun_path);
-    return a;
-  }
-  static int Listen(const QByteArray& Path) {
-    unlink(Path.constData());
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    const sockaddr_un a = Address(Path);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0) {
-      close(fd);
-      return -1;
-    }
-    return fd;
-  }
-  static int Connect(const QByteArray& Path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    const sockaddr_un a = Address(Path);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
-      close(fd);
-      return -1;
-    }
-    return fd;
-  }
-  // Passes the bytes of a connection both ways until either side closes it or the relay is taken down.
-  void Pass(int In, int Out) {
-    char buffer[65536];
-    while (Out >= 0 && !FStop) {
-      pollfd p[2] = {{In, POLLIN, 0}, {Out, POLLIN, 0}};
-      if (poll(p, 2, 50) <= 0) continue;
-      bool open = true;
-      for (int i = 0; i < 2 && open; ++i) {
-        if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        const ssize_t n = read(p[i].fd, buffer, sizeof buffer);
-        open = n > 0 && write(p[1 - i].fd, buffer, size_t(n)) == n;
-      }
-      if (!open) break;
-    }
-    close(In);
-    if (Out >= 0) close(Out);
-  }
-
-  QByteArray FPath;
-  int FListener = -1;
-  std::atomic<bool> FStop{false};
-  std::thread FAccepting;
-};
 
 class PrintTest : public TE2ETest {
  protected:
@@ -443,7 +353,7 @@ TEST_F(PrintTest, FailuresAreToldAndThePreviewGoesOn) {
   // The program that meets the rest reaches the print server through a relay, which is taken down to stop its
   // print service.
   const QTemporaryDir relayDir;
-  TPrintServiceRelay relay(relayDir.filePath(QStringLiteral("cups.sock")));
+  PrintServer::TRelay relay(relayDir.filePath(QStringLiteral("cups.sock")));
   PrintServer::Use(relay.Path());
   StartProgram();
   PrintServer::Use();
@@ -483,13 +393,16 @@ TEST_F(PrintTest, FailuresAreToldAndThePreviewGoesOn) {
   EXPECT_FALSE(PrintFromPreview(preview).empty());
 
   // The print service gone while the program runs, after it found its printer: refused, nothing printed, the
-  // preview as it was.
+  // preview as it was; once it is back, the preview prints again.
   {
     SCOPED_TRACE("print service down");
     relay.Down();
     ASSERT_NO_FATAL_FAILURE(ExpectRefusal(
         preview, shown, QStringLiteral("Печать невозможна: принтер не выбран, служба печати не запущена."),
         QStringLiteral("print-service-down")));
+    // The service back: the same preview prints on its printer again.
+    relay.Up();
+    EXPECT_FALSE(PrintFromPreview(preview).empty()) << "nothing printed once the print service was back";
   }
   CloseReport();
   d.Key(XK_Escape);
