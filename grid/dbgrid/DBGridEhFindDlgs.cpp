@@ -34,6 +34,16 @@ void ExecuteDBGridEhFindDialog(TCustomDBGridEh* AGrid, const String& Text, const
 
 TDBGridEhFindDlg::~TDBGridEhFindDlg() {
   if (TheFindDialog == this) TheFindDialog = nullptr;
+  // The form's own destructor runs OnDestroy after this class's members are gone; it runs here, once, while they
+  // still live.
+  if (const TNotifyEvent Destroy = OnDestroy) {
+    OnDestroy = nullptr;
+    try {
+      Destroy(this);
+    } catch (...) {
+      if (Application) Application->HandleException(this);
+    }
+  }
 }
 
 void TDBGridEhFindDlg::FormCreate(TObject*) {
@@ -78,8 +88,8 @@ void TDBGridEhFindDlg::ApplyLanguageTexts() {
   Label4->SetCaption(L->DBGridEhFindDlg_FindInTree());
   bFind->SetCaption(L->DBGridEhFindDlg_FindNext());
   bCancel->SetCaption(L->DBGridEhFindDlg_Close());
-  SetItems(cbMatchinType, {L->DBGridEhFindDlg_FromAnyPart(), L->DBGridEhFindDlg_WholeField(),
-                           L->DBGridEhFindDlg_FromBeging()});
+  SetItems(cbMatchinType,
+           {L->DBGridEhFindDlg_FromAnyPart(), L->DBGridEhFindDlg_WholeField(), L->DBGridEhFindDlg_FromBeging()});
   SetItems(cbFindDirection, {L->DBGridEhFindDlg_Direction_Up(), L->DBGridEhFindDlg_Direction_Down(),
                              L->DBGridEhFindDlg_Direction_All()});
   cbCharCase->SetCaption(L->DBGridEhFindDlg_MatchCase());
@@ -95,8 +105,8 @@ void TDBGridEhFindDlg::ApplyLanguageTexts() {
   }
 }
 
-void TDBGridEhFindDlg::Execute(TCustomDBGridEh* AGrid, const String& Text, const String&,
-                               const TColumnFieldsArrEh&, bool Modal) {
+void TDBGridEhFindDlg::Execute(TCustomDBGridEh* AGrid, const String& Text, const String&, const TColumnFieldsArrEh&,
+                               bool Modal) {
   TDataSet* DS = AGrid && AGrid->DataSource() ? AGrid->DataSource()->DataSet() : nullptr;
   auto* MT = DS && DS->Active() ? dynamic_cast<IMemTableEh*>(DS) : nullptr;
   const bool Tree = MT && MT->ViewIsTreeList();
@@ -194,16 +204,28 @@ TDBGridEhFindDlg::TStep TDBGridEhFindDlg::NextStep(bool Reverse) {
   if (cbUseFormat->Checked()) S.Options << ltoMatchFormatEh;
   if (cbFindIn->ItemIndex() == Last) S.Options << ltoAllFieldsEh;
   switch (cbFindDirection->ItemIndex()) {
-    case 0: S.Direction = ltdUpEh; break;
-    case 1: S.Direction = ltdDownEh; break;
-    default: S.Direction = ltdAllEh; break;
+    case 0:
+      S.Direction = ltdUpEh;
+      break;
+    case 1:
+      S.Direction = ltdDownEh;
+      break;
+    default:
+      S.Direction = ltdAllEh;
+      break;
   }
   if (Reverse) S.Direction = S.Direction == ltdUpEh ? ltdDownEh : ltdUpEh;
   if (!FIsFirstTry && S.Direction == ltdAllEh) S.Direction = ltdDownEh;
   switch (cbMatchinType->ItemIndex()) {
-    case 1: S.Matching = ltmWholeEh; break;
-    case 2: S.Matching = ltmFromBegingEh; break;
-    default: S.Matching = ltmAnyPartEh; break;
+    case 1:
+      S.Matching = ltmWholeEh;
+      break;
+    case 2:
+      S.Matching = ltmFromBegingEh;
+      break;
+    default:
+      S.Matching = ltmAnyPartEh;
+      break;
   }
   const Integer Sel = cbFindIn->ItemIndex();
   if (Sel >= 0 && Sel != Last && size_t(Sel) < FItemColumns.size() && FItemColumns[size_t(Sel)])
@@ -219,8 +241,8 @@ bool TDBGridEhFindDlg::FindStep(bool Reverse) {
   TDataSet* DS = FGrid && FGrid->DataSource() ? FGrid->DataSource()->DataSet() : nullptr;
   if (!DS || !DS->Active()) return false;
   const TStep S = NextStep(Reverse);
-  const bool Found = FGrid->LocateText(FGrid, S.FieldName, Text, S.Options, S.Direction, S.Matching,
-                                       S.TreeFindRange, 0);
+  const bool Found =
+      FGrid->LocateText(FGrid, S.FieldName, Text, S.Options, S.Direction, S.Matching, S.TreeFindRange, 0);
   if (Found) FIsFirstTry = false;
   return Found;
 }

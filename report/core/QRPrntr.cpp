@@ -194,6 +194,9 @@ Integer TQRTextEncoding::CodePage() const { return 0; }
 TQRPrinter::TQRPrinter(TObject* ParentReport)
     : FParentReport(ParentReport), FPageList(new TQRPageList), FSettings(new TPrinterSettings) {
   FPrinter = Printer();
+  // A list read while no print server answered is read again: the server may have started since, and its default
+  // printer is then selected.
+  if (FPrinter->Printers()->Count() == 0) FPrinter->Refresh();
   FPrinterOK = FPrinter->Printers()->Count() > 0;
   if (auto* R = dynamic_cast<TCustomVadidOro*>(ParentReport)) {
     FSettings->UseStandardprinter = R->PrinterSettings()->UseStandardprinter;

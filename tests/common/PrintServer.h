@@ -5,6 +5,10 @@
 #pragma once
 
 #include <cups/cups.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +18,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace PrintServer {
@@ -32,13 +38,13 @@ inline void Use(const QByteArray& Server = qgetenv("KEZ_TEST_CUPS_SERVER")) {
   cupsSetServer(Server.constData());
 }
 
-#define REQUIRE_PRINT_SERVER()                                                                    \
-  do {                                                                                            \
-    if (!PrintServer::Available()) {                                                              \
-      if (!qEnvironmentVariableIsEmpty("KEZ_REQUIRE_DB")) FAIL() << "no print server";            \
-      GTEST_SKIP() << "no print server (run through scripts/with-test-db.sh)";                     \
-    }                                                                                             \
-    PrintServer::Use();                                                                           \
+#define REQUIRE_PRINT_SERVER()                                                         \
+  do {                                                                                 \
+    if (!PrintServer::Available()) {                                                   \
+      if (!qEnvironmentVariableIsEmpty("KEZ_REQUIRE_DB")) FAIL() << "no print server"; \
+      GTEST_SKIP() << "no print server (run through scripts/with-test-db.sh)";         \
+    }                                                                                  \
+    PrintServer::Use();                                                                \
   } while (0)
 
 // Runs a program, its standard output and error together; Code gets the exit code.
@@ -98,8 +104,9 @@ inline int WaitJobAfter(int After, const QString& Title = QString(), int Timeout
 inline bool AddQueue(const QString& Name) {
   const QString ppd = QDir(OutDir()).filePath(QStringLiteral("../etc/kez-pdf.ppd"));
   int code = 0;
-  Run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), Name, QStringLiteral("-E"), QStringLiteral("-v"),
-                                  QStringLiteral("kezfile:") + OutDir(), QStringLiteral("-P"), ppd},
+  Run(QStringLiteral("lpadmin"),
+      {QStringLiteral("-p"), Name, QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("kezfile:") + OutDir(),
+       QStringLiteral("-P"), ppd},
       &code);
   return code == 0;
 }
@@ -166,9 +173,9 @@ inline std::vector<TPage> ReadPdf(const QString& File) {
     ++(w > h ? pages[size_t(page)].Across : pages[size_t(page)].Upright);
   }
   for (int i = 0; i < n; ++i)
-    pages[size_t(i)].Text = Run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(i + 1),
-                                                             QStringLiteral("-l"), QString::number(i + 1),
-                                                             QStringLiteral("-layout"), File, QStringLiteral("-")});
+    pages[size_t(i)].Text = Run(QStringLiteral("pdftotext"),
+                                {QStringLiteral("-f"), QString::number(i + 1), QStringLiteral("-l"),
+                                 QString::number(i + 1), QStringLiteral("-layout"), File, QStringLiteral("-")});
   return pages;
 }
 
@@ -183,5 +190,89 @@ inline QString Admin(const QString& Program, QStringList Arguments = {}) {
   if (Arguments.isEmpty()) Arguments << QString::fromLatin1(Queue);
   return Run(Program, Arguments);
 }
+
+// A socket of the tests' own in front of the print server's: every connection made to it is passed on to the
+// server's socket while it is up; taken down, the programs pointed at it find their print service gone (the
+// server itself goes on serving the other tests).
+class TRelay {
+ public:
+  explicit TRelay(const QString& Path) : FPath(Path.toLocal8Bit()) { Up(); }
+  ~TRelay() { Down(); }
+  QByteArray Path() const { return FPath; }
+
+  void Up() {
+    if (FListener >= 0) return;
+    FListener = Listen(FPath);
+    FStop = false;
+    FAccepting = std::thread([this] {
+      std::vector<std::thread> pairs;
+      while (!FStop) {
+        pollfd p{FListener, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        const int in = accept(FListener, nullptr, nullptr);
+        if (in < 0) continue;
+        pairs.emplace_back([this, in] { Pass(in, Connect(qgetenv("KEZ_TEST_CUPS_SERVER"))); });
+      }
+      for (std::thread& t : pairs) t.join();
+    });
+  }
+  void Down() {
+    if (FListener < 0) return;
+    FStop = true;
+    FAccepting.join();
+    close(FListener);
+    unlink(FPath.constData());
+    FListener = -1;
+  }
+
+ private:
+  static sockaddr_un Address(const QByteArray& Path) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    qstrncpy(a.sun_path, Path.constData(), sizeof a.sun_path);
+    return a;
+  }
+  static int Listen(const QByteArray& Path) {
+    unlink(Path.constData());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un a = Address(Path);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  static int Connect(const QByteArray& Path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un a = Address(Path);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  // Passes the bytes of a connection both ways until either side closes it or the relay is taken down.
+  void Pass(int In, int Out) {
+    char buffer[65536];
+    while (Out >= 0 && !FStop) {
+      pollfd p[2] = {{In, POLLIN, 0}, {Out, POLLIN, 0}};
+      if (poll(p, 2, 50) <= 0) continue;
+      bool open = true;
+      for (int i = 0; i < 2 && open; ++i) {
+        if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        const ssize_t n = read(p[i].fd, buffer, sizeof buffer);
+        open = n > 0 && write(p[1 - i].fd, buffer, size_t(n)) == n;
+      }
+      if (!open) break;
+    }
+    close(In);
+    if (Out >= 0) close(Out);
+  }
+
+  QByteArray FPath;
+  int FListener = -1;
+  std::atomic<bool> FStop{false};
+  std::thread FAccepting;
+};
 
 }  // namespace PrintServer

@@ -62,16 +62,20 @@ TLayout::TLayout(const QString& FormClass) {
   struct TBlock {
     QString Name;  // empty for a collection item
     QRect Rect;
+    bool Page = false;  // a page of a page control: its controls sit below the control's tabs
   };
+  // Where a page's client area begins in its page control: inside the frame, below the band of tabs (the text's
+  // height and its margins).
+  const QPoint pageOrigin(4, 24);
   std::vector<TBlock> open;
-  static const QRegularExpression objectLine(QStringLiteral("^(object|inherited|inline)\\s+(\\w+)\\s*:"));
+  static const QRegularExpression objectLine(QStringLiteral("^(object|inherited|inline)\\s+(\\w+)\\s*:\\s*(\\w*)"));
   static const QRegularExpression caption(QStringLiteral("^Caption = '(.*)'$"));
   static const QRegularExpression property(
       QStringLiteral("^(Left|Top|Width|Height|ClientWidth|ClientHeight) = (-?\\d+)$"));
   for (const QString& raw : lines) {
     const QString line = raw.trimmed();
     if (const auto m = objectLine.match(line); m.hasMatch()) {
-      open.push_back({m.captured(2), QRect()});
+      open.push_back({m.captured(2), QRect(), m.captured(3) == u"TTabSheet"});
     } else if (line == u"item") {
       open.push_back({QString(), QRect()});
     } else if (line.startsWith(QStringLiteral("end"))) {
@@ -82,8 +86,10 @@ TLayout::TLayout(const QString& FormClass) {
       // Into the form's client coordinates: the parents' offsets (the form itself is at 0, 0).
       QRect r = b.Rect;
       for (size_t i = 1; i < open.size(); ++i)
-        if (!open[i].Name.isEmpty()) r.translate(open[i].Rect.topLeft());
+        if (!open[i].Name.isEmpty()) r.translate(open[i].Page ? pageOrigin : open[i].Rect.topLeft());
       if (!open.empty()) FRects[b.Name] = r;
+    } else if (line == u"Visible = False" && open.size() > 1 && !open.back().Name.isEmpty()) {
+      FHidden.insert(open.back().Name);
     } else if (const auto c = caption.match(line); c.hasMatch() && open.size() > 1 && !open.back().Name.isEmpty()) {
       FCaptions.emplace_back(open.back().Name, c.captured(1));
     } else if (const auto p = property.match(line); p.hasMatch() && !open.empty() && !open.back().Name.isEmpty()) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <map>
+#include <set>
 
 #include "tests/e2e/XDesktop.h"
 
@@ -30,6 +31,8 @@ class TLayout {
   QRect Rect(const QString& Name) const;
   // Whether a control's caption is Caption.
   bool HasCaption(const QString& Caption) const;
+  // Whether the layout shows the control Name (it is not made hidden there).
+  bool Shown(const QString& Name) const { return !FHidden.count(Name); }
   // The control whose caption is Caption (the first in the file); an empty name when none is.
   QString NameOf(const QString& Caption) const;
   // The layout's client size.
@@ -38,6 +41,7 @@ class TLayout {
  private:
   std::map<QString, QRect> FRects;
   std::vector<std::pair<QString, QString>> FCaptions;  // control, caption
+  std::set<QString> FHidden;
   QSize FClient;
 };
 

@@ -265,6 +265,18 @@ std::vector<QPoint> PreviewButtons(const TWindow& Preview) {
   return out;
 }
 
+QPoint TE2ETest::ToolButton(const TWindow& Preview, TPreviewButton Button) {
+  std::vector<QPoint> buttons;
+  TDesktop::WaitFor(
+      [&] {
+        buttons = PreviewButtons(Preview);
+        return buttons.size() == size_t(pbCount);
+      },
+      20000);
+  EXPECT_EQ(int(buttons.size()), int(pbCount)) << "the preview's toolbar shows " << buttons.size() << " buttons";
+  return buttons.size() == size_t(pbCount) ? buttons[size_t(Button)] : QPoint();
+}
+
 void TE2ETest::ChooseMenu(int Title, int Item) {
   ASSERT_TRUE(MainWindow().Valid());
   const std::vector<QPoint> titles = MenuTitles();

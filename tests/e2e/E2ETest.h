@@ -111,6 +111,9 @@ class TE2ETest : public ::testing::Test {
   QString BoxText();
   // What the box Name of Form holds: clicked into, all of it selected and copied with Ctrl+C.
   QString CopyBox(const TFormWindow& Form, const QString& Name);
+  // The middle of the preview's tool bar button Button, once the bar shows all its buttons (waited for); a failure
+  // and a null point when it never does.
+  QPoint ToolButton(const TWindow& Preview, TPreviewButton Button);
   // Saves a picture of Window under the pictures folder as Name.png.
   void Picture(const TWindow& Window, const QString& Name);
   // Waits for the program's end (the one in hand) and checks that it was clean (exit code 0).

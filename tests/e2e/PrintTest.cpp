@@ -2,11 +2,13 @@
 // sheet printed from their previews with the preview's buttons and its print dialog, the printed file read back
 // (pages, paper, orientation, copies, the range chosen, the text of every page against the preview saved as PDF);
 // a cancelled dialog changes nothing; and the ways printing fails (no printer at all, a printer that takes no jobs,
-// a stopped printer) each with its message, the preview going on as before.
+// a stopped printer, the print service gone while the program runs) each with its message, the preview going on as
+// before.
 #include <X11/keysym.h>
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include "tests/common/PrintServer.h"
@@ -25,19 +27,6 @@ class PrintTest : public TE2ETest {
     TE2ETest::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
     REQUIRE_PRINT_SERVER();
-  }
-
-  // A button of the preview's toolbar, found on the screen by its caption.
-  QPoint ToolButton(const TWindow& Preview, TPreviewButton Button) {
-    std::vector<QPoint> buttons;
-    TDesktop::WaitFor(
-        [&] {
-          buttons = PreviewButtons(Preview);
-          return buttons.size() == size_t(pbCount);
-        },
-        10000);
-    EXPECT_EQ(int(buttons.size()), int(pbCount)) << "the preview's toolbar shows " << buttons.size() << " buttons";
-    return buttons.size() == size_t(pbCount) ? buttons[size_t(Button)] : QPoint();
   }
 
   // A dialog come to the front, once it stays where it is (the window manager may still move a window it has just
@@ -145,6 +134,21 @@ class PrintTest : public TE2ETest {
     Desktop()->Key(XK_c, {XK_Control_L});
     const QStringList parts = Desktop()->Clipboard().split(QStringLiteral("---------------------------\n"));
     return parts.size() > 3 ? parts[2].trimmed() : QString();
+  }
+
+  // Clicks "Print" on the preview: the refusal Text comes in a box (pictured as Name); answered, the preview is as
+  // Shown and nothing was printed.
+  void ExpectRefusal(const TWindow& Preview, const QImage& Shown, const QString& Text, const QString& Name) {
+    TDesktop& d = *Desktop();
+    const int jobs = PrintServer::LastJob();
+    d.Click(ToolButton(Preview, pbPrint));
+    ASSERT_TRUE(d.WaitActive(QStringLiteral("KEZ.ERP")).Valid());
+    Picture({}, Name);
+    EXPECT_EQ(BoxText(), Text);
+    d.Key(XK_Return);
+    ASSERT_TRUE(d.WaitActive(PreviewTitle).Valid()) << "the preview is gone after the message";
+    EXPECT_EQ(PageArea(Preview), Shown) << "the preview changed";
+    EXPECT_EQ(PrintServer::WaitJobAfter(jobs, QString(), 2000), 0) << "printed";
   }
 
   // Opens the first summary report's preview from the reports window.
@@ -338,22 +342,22 @@ TEST_F(PrintTest, FailuresAreToldAndThePreviewGoesOn) {
     TFormWindow reports;
     const TWindow preview = OpenReport(reports);
     ASSERT_TRUE(preview.Valid());
-    const QImage before = PageArea(preview);
-    const int jobs = PrintServer::LastJob();
-    d.Click(ToolButton(preview, pbPrint));
-    ASSERT_TRUE(d.WaitActive(QStringLiteral("KEZ.ERP")).Valid());
-    Picture({}, QStringLiteral("print-no-printer"));
-    EXPECT_EQ(BoxText(), QStringLiteral("Печать невозможна: принтер не выбран, служба печати не запущена."));
-    d.Key(XK_Return);
-    ASSERT_TRUE(d.WaitActive(PreviewTitle).Valid()) << "the preview is gone after the message";
-    EXPECT_EQ(PageArea(preview), before) << "the preview changed";
-    EXPECT_EQ(PrintServer::LastJob(), jobs);
+    ASSERT_NO_FATAL_FAILURE(ExpectRefusal(
+        preview, PageArea(preview), QStringLiteral("Печать невозможна: принтер не выбран, служба печати не запущена."),
+        QStringLiteral("print-no-printer")));
     CloseReport();
     d.Key(XK_Escape);
     ExpectCleanEnd();
   }
 
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  // The program that meets the rest reaches the print server through a relay, which is taken down to stop its
+  // print service.
+  const QTemporaryDir relayDir;
+  PrintServer::TRelay relay(relayDir.filePath(QStringLiteral("cups.sock")));
+  PrintServer::Use(relay.Path());
+  StartProgram();
+  PrintServer::Use();
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_NO_FATAL_FAILURE(Login(QStringLiteral("sys"), QStringLiteral("sys-demo")));
   TFormWindow reports;
   const TWindow preview = OpenReport(reports);
@@ -365,15 +369,9 @@ TEST_F(PrintTest, FailuresAreToldAndThePreviewGoesOn) {
   {
     SCOPED_TRACE("rejecting");
     PrintServer::Admin(QStringLiteral("cupsreject"));
-    const int jobs = PrintServer::LastJob();
-    d.Click(ToolButton(preview, pbPrint));
-    ASSERT_TRUE(d.WaitActive(QStringLiteral("KEZ.ERP")).Valid());
-    Picture({}, QStringLiteral("print-rejected"));
-    EXPECT_EQ(BoxText(), QStringLiteral("Принтер \"KEZ_PDF\" не принял задание: очередь не принимает задания."));
-    d.Key(XK_Return);
-    ASSERT_TRUE(d.WaitActive(PreviewTitle).Valid());
-    EXPECT_EQ(PageArea(preview), shown) << "the preview changed";
-    EXPECT_EQ(PrintServer::WaitJobAfter(jobs, QString(), 2000), 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectRefusal(
+        preview, shown, QStringLiteral("Принтер \"KEZ_PDF\" не принял задание: очередь не принимает задания."),
+        QStringLiteral("print-rejected")));
     PrintServer::Admin(QStringLiteral("cupsaccept"));
   }
 
@@ -382,14 +380,10 @@ TEST_F(PrintTest, FailuresAreToldAndThePreviewGoesOn) {
     SCOPED_TRACE("stopped");
     PrintServer::Admin(QStringLiteral("cupsdisable"));
     const int jobs = PrintServer::LastJob();
-    d.Click(ToolButton(preview, pbPrint));
-    ASSERT_TRUE(d.WaitActive(QStringLiteral("KEZ.ERP")).Valid());
-    EXPECT_EQ(BoxText(), QStringLiteral("Принтер \"KEZ_PDF\" остановлен: задание ждёт в его очереди и будет "
-                                        "напечатано, когда принтер снова включат."));
-    d.Key(XK_Return);
-    ASSERT_TRUE(d.WaitActive(PreviewTitle).Valid());
-    Picture(preview, QStringLiteral("print-stopped-after"));
-    EXPECT_EQ(PageArea(preview), shown) << "the preview changed";
+    ASSERT_NO_FATAL_FAILURE(ExpectRefusal(preview, shown,
+                                          QStringLiteral("Принтер \"KEZ_PDF\" остановлен: задание ждёт в его очереди "
+                                                         "и будет напечатано, когда принтер снова включат."),
+                                          QStringLiteral("print-stopped")));
     EXPECT_EQ(PrintServer::PendingJobs(), 1);
     PrintServer::Admin(QStringLiteral("cupsenable"));
     EXPECT_NE(PrintServer::WaitJobAfter(jobs), 0) << "the held job was not printed";
@@ -397,6 +391,19 @@ TEST_F(PrintTest, FailuresAreToldAndThePreviewGoesOn) {
 
   // Back to work: the same preview prints.
   EXPECT_FALSE(PrintFromPreview(preview).empty());
+
+  // The print service gone while the program runs, after it found its printer: refused, nothing printed, the
+  // preview as it was; once it is back, the preview prints again.
+  {
+    SCOPED_TRACE("print service down");
+    relay.Down();
+    ASSERT_NO_FATAL_FAILURE(ExpectRefusal(
+        preview, shown, QStringLiteral("Печать невозможна: принтер не выбран, служба печати не запущена."),
+        QStringLiteral("print-service-down")));
+    // The service back: the same preview prints on its printer again.
+    relay.Up();
+    EXPECT_FALSE(PrintFromPreview(preview).empty()) << "nothing printed once the print service was back";
+  }
   CloseReport();
   d.Key(XK_Escape);
   ExpectCleanEnd();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include "framework/printers/Printers.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -67,12 +68,9 @@ TEST(PrintServer, PaperOrientationAndCopiesReachThePrinter) {
     bool Collate;
   };
   const TCase cases[] = {
-      {DMPAPER_A4, 210, 297, poPortrait, 1, false},
-      {DMPAPER_A4, 210, 297, poLandscape, 2, true},
-      {DMPAPER_A5, 148, 210, poPortrait, 3, false},
-      {DMPAPER_A5, 148, 210, poLandscape, 1, false},
-      {DMPAPER_LETTER, 215.9, 279.4, poPortrait, 2, false},
-      {DMPAPER_A3, 297, 420, poLandscape, 1, false},
+      {DMPAPER_A4, 210, 297, poPortrait, 1, false},         {DMPAPER_A4, 210, 297, poLandscape, 2, true},
+      {DMPAPER_A5, 148, 210, poPortrait, 3, false},         {DMPAPER_A5, 148, 210, poLandscape, 1, false},
+      {DMPAPER_LETTER, 215.9, 279.4, poPortrait, 2, false}, {DMPAPER_A3, 297, 420, poLandscape, 1, false},
   };
   for (const TCase& c : cases) {
     const QString title = UniqueTitle("Накладная");
@@ -318,4 +316,24 @@ TEST(PrintServer, PrintersComeBackWithTheirDefault) {
   const int job = PrintServer::WaitJobAfter(before, title);
   ASSERT_NE(job, 0);
   EXPECT_EQ(PrintServer::ReadPdf(PrintServer::JobFile(job)).size(), 1u);
+}
+
+// The print server stopped and started again at its own address while the program runs: the printers go, and come
+// back with their default once it answers again.
+TEST(PrintServer, PrintersComeBackWhenTheServerStartsAgain) {
+  REQUIRE_PRINT_SERVER();
+  auto Back = ScopeGuard([] { PrintServer::Use(); });
+  const QTemporaryDir dir;
+  PrintServer::TRelay relay(dir.filePath(QStringLiteral("cups.sock")));
+  PrintServer::Use(relay.Path());
+  TPrinter p;
+  const Integer queue = p.Printers()->IndexOf(QString::fromLatin1(PrintServer::Queue));
+  ASSERT_GE(queue, 0);
+  relay.Down();
+  p.Refresh();
+  EXPECT_EQ(p.PrinterIndex(), -1);
+  relay.Up();
+  p.Refresh();
+  EXPECT_GE(p.Printers()->IndexOf(QString::fromLatin1(PrintServer::Queue)), 0);
+  EXPECT_GE(p.PrinterIndex(), 0);
 }

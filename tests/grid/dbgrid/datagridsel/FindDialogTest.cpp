@@ -100,8 +100,8 @@ TEST_F(DataGridFindDialog, StepOptionsFollowTheControls) {
     Integer DirectionItem;
     bool FirstTry, Reverse;
     TLocateTextDirectionEh Expected;
-  } Cases[] = {{2, true, false, ltdAllEh},  {2, false, false, ltdDownEh}, {2, true, true, ltdUpEh},
-               {0, true, false, ltdUpEh},   {0, true, true, ltdDownEh},   {1, true, true, ltdUpEh}};
+  } Cases[] = {{2, true, false, ltdAllEh}, {2, false, false, ltdDownEh}, {2, true, true, ltdUpEh},
+               {0, true, false, ltdUpEh},  {0, true, true, ltdDownEh},   {1, true, true, ltdUpEh}};
   for (const auto& C : Cases) {
     D->cbFindDirection->SetItemIndex(C.DirectionItem);
     if (C.FirstTry) {
@@ -165,6 +165,16 @@ TEST_F(DataGridFindDialog, StepsLandOnTheRecordsPsqlFinds) {
   D->bFind->Click();
   EXPECT_EQ(Query->FieldByName("id")->AsInteger(), 4);
   EXPECT_GE(D->cbText->Items()->IndexOf("Болт"), 0);
+}
+
+// The dialog freed after a search (as the program frees it at its end): its columns list goes with it, once.
+TEST_F(DataGridFindDialog, FreedAfterASearch) {
+  TDBGridEhFindDlg* D = Open("Болт");
+  ASSERT_NE(D, nullptr);
+  D->FillFindColumnsList();
+  ASSERT_NE(D->FindColumnsList(), nullptr);
+  delete D;
+  EXPECT_EQ(DBGridEhFindDlg(), nullptr);
 }
 
 }  // namespace
