@@ -138,6 +138,11 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
       });
       Driver->DblClick(f->DBGrid2);
       EXPECT_TRUE(Form11->Button1->Enabled());
+      // "Добавить" after a view offers the products and lines of the requests again, not the viewed record's.
+      ClickInto(f->Button1, [&] {
+        PickLineAndWorker(Seed().Line, c.Worker);
+        Driver->Click(Form11->Button2);
+      });
 
       // Delete: "No" keeps everything; "Yes" deletes the record and empties its cell.
       GoToRecord(a);
