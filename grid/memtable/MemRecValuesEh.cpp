@@ -171,6 +171,8 @@ TRecValueRefEh TRecValuesEh::at(size_t Index) {
 // A text set over a text of the same type that no other record holds takes the new characters in the string it
 // has. No reference into the block is ever handed out, so Value is never the old value itself.
 void TRecValuesEh::Set(size_t Index, const Variant& Value) {
+  // The value the slot itself holds, set again: releasing the slot first would free what is about to be copied.
+  if (HeldAt(Index) == &Value) return;
   const TVarType T = Value.VarType();
   if (T == FBlock->Types()[Index] && HoldingOf(T) == THolding::Text &&
       HeldAlone(reinterpret_cast<const Variant*>(FBlock->Slots()[Index]))) {
@@ -182,6 +184,7 @@ void TRecValuesEh::Set(size_t Index, const Variant& Value) {
 }
 
 void TRecValuesEh::Set(size_t Index, Variant&& Value) {
+  if (HeldAt(Index) == &Value) return;
   const TVarType T = Value.VarType();
   if (T == FBlock->Types()[Index] && HoldingOf(T) == THolding::Text &&
       HeldAlone(reinterpret_cast<const Variant*>(FBlock->Slots()[Index]))) {

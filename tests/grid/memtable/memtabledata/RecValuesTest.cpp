@@ -133,6 +133,10 @@ TEST(RecordValues, EveryKindOfValueReadsBackAsStoredThroughWritesCopiesAndMoves)
           Got = Back;
           break;
         }
+        case 5: {  // a value set again from where the record holds it (a text or a boxed kind)
+          if (const Variant* Held = Got.HeldAt(I)) Got.Set(I, *Held);
+          break;
+        }
         case 6: {  // one value of the record taken over by another
           const size_t J = Rng() % N;
           Want[I] = Want[J];
