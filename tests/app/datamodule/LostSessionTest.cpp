@@ -5,6 +5,7 @@
 
 #include <QProcess>
 
+#include "app/KezErp.h"
 #include "framework/ado/ADODB.h"
 #include "tests/common/TestEnv.h"
 
@@ -71,4 +72,28 @@ TEST(LostSession, NextStatementRunsOnANewSessionAndALostTransactionIsNotContinue
   EXPECT_FALSE(C.InTransaction());
   EXPECT_NO_THROW(Cmd.Execute());
   EXPECT_NE(Backend(C), second);
+}
+
+// A statement that runs out of its time (57014) is no lost connection: the program says so in its own words, not
+// "no link", and the next statement runs on the same session.
+TEST(LostSession, AStatementTimeoutKeepsTheSessionAndIsNotToldAsNoLink) {
+  REQUIRE_TEST_DB();
+  TADOConnection C(nullptr);
+  C.SetLoginPrompt(false);
+  C.SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
+  C.Open();
+  const Integer before = Backend(C);
+  TADOCommand Cmd(nullptr);
+  Cmd.SetConnection(&C);
+  Cmd.SetCommandText(QStringLiteral("set statement_timeout = 100; select pg_sleep(5)"));
+  try {
+    Cmd.Execute();
+    ADD_FAILURE() << "the statement ran past its time";
+  } catch (const EOleException& E) {
+    EXPECT_EQ(E.SqlState, QStringLiteral("57014"));
+    EXPECT_FALSE(IsLostConnection(E));
+    EXPECT_FALSE(ServerErrorText(E).contains(QStringLiteral("Нет связи"))) << ServerErrorText(E).toStdString();
+  }
+  C.Execute("set statement_timeout = 0");
+  EXPECT_EQ(Backend(C), before);
 }
