@@ -156,6 +156,15 @@ TEST_F(BuildStamp, SourcesWithoutARepositoryStillGetAStamp) {
   ASSERT_TRUE(F.setFileTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC),
                             QFileDevice::FileModificationTime));
   F.close();
+  // An older file beside it (a library untouched since) leaves the newest time the stamp.
+  ASSERT_TRUE(QDir().mkpath(plain + "/framework"));
+  QFile Old(plain + "/framework/Old.cpp");
+  ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+  Old.write("int b;\n");
+  Old.close();
+  ASSERT_TRUE(Old.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(Old.setFileTime(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC), QFileDevice::FileModificationTime));
+  Old.close();
   const QString once = Stamp(plain, Dir.path() + "/p2.cpp");
   EXPECT_EQ(StampOf(once), QStringLiteral("Mar 4 2026 05:06:07"));
   EXPECT_EQ(Stamp(plain, Dir.path() + "/p3.cpp"), once);
