@@ -73,6 +73,9 @@ TEST_F(GoldenGrid, FocusedSelectionFrozenColumnChecksAndFooter) {
     const char* Name = Lightened ? "grid-selected-focused" : "grid-selected-highlight";
     EXPECT_MATCHES_GOLDEN(Shot(Name), Name);
   }
+  // The frozen column let go again.
+  Grid->SetFrozenCols(0);
+  EXPECT_EQ(Grid->FrozenCols(), 0);
 }
 
 }  // namespace
