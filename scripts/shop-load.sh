@@ -75,9 +75,9 @@ printf '[Startup]\nUser=%s\nPassword=%s\nServer=%s\nDatabase=%s\n' "$account" "$
 PGHOST=$sock PGUSER=postgres bash "$top/scripts/start-account.sh" restore "$db" "$config/kez-erp/kez-erp.ini" \
   >/dev/null || true
 # Every client logs in as orsina, where a shop has a login per person: the client gives the day's every right (enter,
-# accept, maintain) by login name, to that name alone. The run gives the login room for its clients' sessions (two
-# each, and a restarting client's) when its connection limit has not, and gives the limit back when it ends, unless
-# somebody changed it meanwhile.
+# accept, maintain) by login name, to that name alone. The run gives the login room for its clients' sessions (one
+# each, and a second while a restarting client's old one is still ending) when its connection limit has not, and
+# gives the limit back when it ends, unless somebody changed it meanwhile.
 need=$((clients * 2 + 4))
 found_limit=$(psql_su -d postgres -At -c "SELECT rolconnlimit FROM pg_roles WHERE rolname = 'orsina'")
 if [ -n "$found_limit" ] && [ "$found_limit" != -1 ] && [ "$found_limit" -lt "$need" ]; then
