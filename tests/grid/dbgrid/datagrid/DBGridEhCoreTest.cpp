@@ -20,6 +20,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysLocale.h"
 #include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhParams.h"
 #include "grid/memtable/MemTableEh.h"
 #include "tests/common/FormFixture.h"
 #include "tests/common/LayoutText.h"
@@ -1037,3 +1038,10 @@ TEST_F(DBGridEhDbTest, DoubleClickSeesTheClickedRecord) {
   EXPECT_EQ(Grid->Row(), 2);
 }
 }  // namespace
+
+// A rectangle turned on its side keeps its top-left corner and swaps its width and height.
+TEST(DBGridEhHelpers, TransposedRectSwapsWidthAndHeight) {
+  TRect R(10, 20, 40, 25);
+  TransposeRectEh(R);
+  EXPECT_EQ(R, TRect(10, 20, 15, 50));
+}
