@@ -180,8 +180,10 @@ TEST_F(StallTest, GivingUpEndsTheSaveStoresAtMostOnceAndRereadsTheList) {
   EXPECT_TRUE(GoneBeforeTheLink);
   EXPECT_GE(ShownAfter, ServerWaitShowAfterMs);
   EXPECT_LT(ShownAfter, ServerWaitShowAfterMs + 3000);
+  // A loop blocked in the server's reply gets one coalesced tick at most; a running one many (50 a second on an
+  // idle machine, fewer on a loaded one): five tells the two apart without timing the machine.
   EXPECT_GE(PaintsDuring, 5);
-  EXPECT_GE(TicksDuring, 20);
+  EXPECT_GE(TicksDuring, 5);
 }
 
 TEST_F(StallTest, ALinkBackBeforeAGiveUpClosesTheWindowAndTheSaveCompletesOnce) {
@@ -203,7 +205,7 @@ TEST_F(StallTest, ALinkBackBeforeAGiveUpClosesTheWindowAndTheSaveCompletesOnce) 
   });
   EXPECT_TRUE(Driver->SeenBoxes().isEmpty()) << Driver->SeenBoxes().join(u'\n').toStdString();
   EXPECT_GE(PaintsDuring, 5);
-  EXPECT_GE(TicksDuring, 20);
+  EXPECT_GE(TicksDuring, 5);
 }
 // A login over a stalled link (here the session opened anew) waits with the same window, and giving it up tells that
 // there is no link.
