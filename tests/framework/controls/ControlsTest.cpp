@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QWidget>
@@ -18,6 +20,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Ime.h"
 #include "framework/controls/Menus.h"
+#include "framework/controls/ShellApi.h"
 #include "framework/controls/StdActns.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/Touch.h"
@@ -451,6 +454,83 @@ TEST_F(ControlsTest, ClientAreaExcludesBordersBevelsAndMargins) {
   // The child's window sits inside the parent's frame.
   EXPECT_EQ(child->ClientToScreen(TPoint(0, 0)), p->ClientToScreen(TPoint(5, 6)));
   EXPECT_EQ(p->ClientOrigin(), Form->ClientOrigin() + TPoint(10 + 4 + 2, 10 + 4 + 2));
+  // Without its outer bevel the frame is one pixel thinner on each bevelled edge.
+  p->SetBevelOuter(bvNone);
+  EXPECT_EQ(p->ClientRect(), TRect(0, 0, 200 - 8 - 1, 100 - 8 - 1));
+  p->SetBevelInner(bvNone);
+  EXPECT_EQ(p->ClientRect(), TRect(0, 0, 200 - 8, 100 - 8));
+}
+
+// A panel pushed shut (a splitter snaps it to nothing) leaves no room: the bar aligned to its top is as wide as
+// the room, not as wide as it was.
+TEST_F(ControlsTest, ControlsAlignedInAParentWithoutRoomTakeNoRoom) {
+  auto* p = Add<TTestPanel>(Form, Bounds(10, 10, 120, 100));
+  auto* top = Add<TTestPanel>(p, Bounds(0, 0, 30, 20));
+  top->SetAlign(alTop);
+  EXPECT_EQ(top->Width(), 120);
+  p->SetWidth(0);
+  EXPECT_EQ(top->Width(), 0);
+  p->SetWidth(80);
+  EXPECT_EQ(top->Width(), 80);
+}
+
+// Files dragged from the desktop onto a window that accepts them: the drag is offered as a copy (the files stay
+// where they are) and the drop reaches the window as WM_DROPFILES with the names and the point.
+TEST_F(ControlsTest, FilesDroppedOnAWindowThatAcceptsThemArriveAsACopy) {
+  class TDropTarget : public TCustomControl {
+   public:
+    using TCustomControl::TCustomControl;
+    QStringList Files;
+    TPoint At;
+    BEGIN_MESSAGE_MAP
+    MESSAGE_HANDLER(WM_DROPFILES, TMessage, WMDropFiles)
+    END_MESSAGE_MAP(TCustomControl)
+    void WMDropFiles(TMessage& M) {
+      const HDROP d = HDROP(M.WParam);
+      for (UINT i = 0, n = DragQueryFile(d, 0xFFFFFFFF, nullptr); i < n; ++i) {
+        String name;
+        DragQueryFile(d, i, &name);
+        Files << name;
+      }
+      DragQueryPoint(d, &At);
+      DragFinish(d);
+    }
+  };
+  auto* t = Add<TDropTarget>(Form, Bounds(10, 10, 200, 100));
+  Form->Show();
+  DragAcceptFiles(t->Handle(), 1);
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/Отчёт №1.xlsx")), QUrl::fromLocalFile("/tmp/b.txt")});
+  QMimeData text;
+  text.setText(QStringLiteral("не файл"));
+  QWidget* w = t->Widget();
+  for (QMimeData* data : {&text, &files}) {
+    QDragEnterEvent enter(QPoint(20, 30), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(Qt::MoveAction);
+    enter.ignore();
+    QCoreApplication::sendEvent(w, &enter);
+    EXPECT_EQ(enter.isAccepted(), data == &files);
+    if (data == &files) {
+      EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    }
+  }
+  QDropEvent drop(QPointF(20, 30), Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
+  drop.setDropAction(Qt::MoveAction);
+  QCoreApplication::sendEvent(w, &drop);
+  EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+  EXPECT_EQ(t->Files, (QStringList{QStringLiteral("/tmp/Отчёт №1.xlsx"), QStringLiteral("/tmp/b.txt")}));
+  EXPECT_EQ(t->At, TPoint(20, 30));
+}
+
+// A label's alignment is what it was set to, and it places the text so.
+TEST_F(ControlsTest, ALabelTakesTheAlignmentItIsGiven) {
+  auto* l = Add<TLabel>(Form, Bounds(10, 10, 200, 17));
+  l->SetAutoSize(false);
+  l->SetWidth(200);
+  for (TAlignment a : {taRightJustify, taCenter, taLeftJustify}) {
+    l->SetAlignment(a);
+    EXPECT_EQ(l->Alignment(), a);
+  }
 }
 
 TEST_F(ControlsTest, MessageMapsDispatchToHandlersAndWindowProcCanSubclass) {

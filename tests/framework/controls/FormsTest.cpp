@@ -511,6 +511,18 @@ TEST_F(FormsTest, ModalDialogAnswersEnterAndEscapeThroughItsButtons) {
   f->Hide();
 }
 
+// A double click on a form's own surface is a double click (OnDblClick), not two single clicks.
+TEST_F(FormsTest, ADoubleClickOnAFormIsOneDoubleClick) {
+  TPlainForm* f = NewPlainForm(QStringLiteral("Main"));
+  f->Show();
+  int clicks = 0, doubles = 0;
+  f->OnClick = [&](TObject*) { ++clicks; };
+  f->OnDblClick = [&](TObject*) { ++doubles; };
+  Driver->DblClickAt(f, TPoint(20, 20));
+  EXPECT_EQ(doubles, 1);
+  EXPECT_LE(clicks, 1);
+}
+
 TEST_F(FormsTest, TheApplicationHearsEachModalWindowOpenAndCloseWithItsLevel) {
   // A program holds its background refresh while a modal window is up: it is told when each one opens and when
   // it closes, a box over a modal form too, and the level says how many are up.

@@ -84,6 +84,18 @@ TEST_F(CompiledFilter, StoredTermsAcceptWhatTheTreeAccepts) {
         EXPECT_EQ(DS.Ids(false), Tree);
       }
     }
+  // Every comparison against every value a column holds (and the Null), where "<" and "<=" part ways.
+  DS.SetFilterOptions(TFilterOptions());
+  DS.Rules = TFilterTextRules();
+  for (const char* Column : {"id", "amount", "price"})
+    for (const char* Op : {"=", "<>", "<", "<=", ">", ">="})
+      for (const char* Value : {"1", "3", "4.5", "6", "12", "3.7", "14.81", "-1"}) {
+        const std::string F = std::string(Column) + " " + Op + " " + Value;
+        SCOPED_TRACE(F);
+        DS.SetFilter(String::fromUtf8(F.c_str()));
+        const std::string Tree = DS.Ids(true);
+        EXPECT_EQ(DS.Ids(false), Tree);
+      }
   // The simple forms do reduce to stored terms; a function call does not.
   EXPECT_NE(CreateExprFilter(&DS, "s_caption like 'пет%' and id > 2", {})->StoredTerms(), nullptr);
   EXPECT_NE(CreateExprFilter(&DS, "2 < id", {})->StoredTerms(), nullptr);

@@ -296,6 +296,46 @@ TEST(Canvas, XorDrawingTwiceRestoresThePixels) {
   EXPECT_EQ(b->Image(), before);
 }
 
+TEST(Canvas, BlackAndWhitePenModesDrawTheirColourWhateverThePen) {
+  auto b = WhiteBitmap(40, 20);
+  TCanvas* c = b->Canvas();
+  c->Brush()->SetColor(clSkyBlue);
+  c->FillRect(TRect(0, 0, 40, 20));
+  c->Pen()->SetColor(clRed);
+  struct Case {
+    TPenMode Mode;
+    Integer X;
+    QRgb Expected;
+  } cases[] = {{pmBlack, 10, Black}, {pmWhite, 20, White}, {pmCopy, 30, Red}};
+  for (const Case& k : cases) {
+    c->Pen()->SetMode(k.Mode);
+    c->MoveTo(k.X, 0);
+    c->LineTo(k.X, 20);
+    EXPECT_EQ(PixelAt(b.get(), k.X, 10), k.Expected) << int(k.Mode);
+  }
+}
+
+// A picture stretched in HALFTONE mode is filtered (the edge between black and white turns grey); in the default
+// mode every pixel keeps one of the source's colours.
+TEST(Canvas, HalftoneStretchingFiltersAndTheDefaultKeepsThePixels) {
+  auto src = WhiteBitmap(2, 1);
+  src->Canvas()->SetPixels(0, 0, clBlack);
+  for (bool halftone : {false, true}) {
+    auto dst = WhiteBitmap(40, 4);
+    SetStretchBltMode(dst->Canvas()->Handle(), halftone ? HALFTONE : COLORONCOLOR);
+    EXPECT_TRUE(StretchBlt(dst->Canvas()->Handle(), 0, 0, 40, 4, src->Canvas()->Handle(), 0, 0, 2, 1, SRCCOPY));
+    int greys = 0;
+    for (int x = 0; x < 40; ++x) {
+      const QRgb p = PixelAt(dst.get(), x, 2);
+      if (p != Black && p != White) ++greys;
+    }
+    if (halftone)
+      EXPECT_GT(greys, 2);
+    else
+      EXPECT_EQ(greys, 0);
+  }
+}
+
 TEST(Canvas, ClippingAndTheStateStack) {
   auto b = WhiteBitmap(50, 50);
   TCanvas* c = b->Canvas();

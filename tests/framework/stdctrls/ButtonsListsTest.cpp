@@ -519,6 +519,27 @@ TEST_F(ButtonsListsTest, SpeedButtonsOfAGroupAreDownOneAtATime) {
   EXPECT_EQ(bb->Kind(), bkCustom);
 }
 
+// A radio button checked by its layout, or by the action it shows, is checked without a click: the click would run
+// the action (or the form's handler) while the form is still being read.
+TEST_F(ButtonsListsTest, ARadioButtonCheckedByItsLayoutOrItsActionDoesNotClick) {
+  auto* r = Add<TRadioButton>(Form, Bounds(10, 10, 120, 17));
+  int clicks = 0;
+  r->OnClick = [&](TObject*) { ++clicks; };
+  ReadLayoutText(QStringLiteral("object R: TRadioButton\n  Checked = True\nend\n"), r);
+  EXPECT_TRUE(r->Checked());
+  EXPECT_EQ(clicks, 0);
+  auto* act = new TAction(Form);
+  int runs = 0;
+  act->OnExecute = [&](TObject*) { ++runs; };
+  auto* other = Add<TRadioButton>(Form, Bounds(10, 40, 120, 17));
+  other->SetAction(act);
+  act->SetChecked(true);
+  EXPECT_TRUE(other->Checked());
+  EXPECT_FALSE(r->Checked());
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(ButtonsListsTest, ActionsDriveTheirControlsAndRunByShortCut) {
   auto* list = new TActionList(Form);
   auto* act = new TAction(Form);

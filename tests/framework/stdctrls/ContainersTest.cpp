@@ -135,6 +135,28 @@ TEST_F(ContainersTest, StatusToolAndSplitterLayOutTheirParts) {
   EXPECT_EQ(left->Width(), 0);
 }
 
+// Grouped check buttons of a tool bar are down one at a time, the first button of the bar included.
+TEST_F(ContainersTest, GroupedCheckButtonsOfAToolBarAreDownOneAtATime) {
+  auto* tb = Add<TToolBar>(Form, Bounds(0, 0, 300, 29));
+  tb->SetShowCaptions(true);
+  std::vector<TToolButton*> b;
+  for (int i = 0; i < 3; ++i) {
+    b.push_back(new TToolButton(Form));
+    b[i]->SetParent(tb);
+    b[i]->SetCaption(QStringLiteral("Смена %1").arg(i + 1));
+    b[i]->SetStyle(tbsCheck);
+    b[i]->SetGrouped(true);
+  }
+  ShowForm();
+  auto Down = [&] { return QList<bool>{b[0]->Down(), b[1]->Down(), b[2]->Down()}; };
+  for (int i : {0, 2, 1, 0}) {
+    Driver->Click(b[i]);
+    QList<bool> expected{false, false, false};
+    expected[i] = true;
+    EXPECT_EQ(Down(), expected) << "after a click on button " << i;
+  }
+}
+
 TEST_F(ContainersTest, UpDownStepsItsAssociateWithinItsRange) {
   auto* e = Add<TEdit>(Form, Bounds(10, 10, 80, 21));
   auto* ud = Add<TUpDown>(Form, Bounds(0, 0, 17, 21));
