@@ -64,6 +64,20 @@ class CalcLookupTest : public ::testing::Test {
 
 }  // namespace
 
+// Starting an edit computes the record's calculated and looked-up values afresh: a customer renamed since the
+// record was read shows under the new name in the record being edited.
+TEST_F(CalcLookupTest, AnEditComputesTheRecordsLookedUpValuesAfresh) {
+  Orders->Open();
+  EXPECT_EQ(Customer->AsString(), QStringLiteral("Иванов"));
+  Customers->First();
+  Customers->Edit();
+  Customers->FieldByName("name")->SetAsString(QStringLiteral("Иванова-Петрова"));
+  Customers->Post();
+  Orders->Edit();
+  EXPECT_EQ(Customer->AsString(), QStringLiteral("Иванова-Петрова"));
+  Orders->Cancel();
+}
+
 TEST_F(CalcLookupTest, ValuesComeFromOnCalcFieldsAndTheLookupDataSet) {
   Orders->Open();
   EXPECT_FALSE(Orders->DefaultFields());

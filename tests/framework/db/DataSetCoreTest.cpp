@@ -19,6 +19,23 @@ class TBufferedDataSet : public TTestDataSet {
   using TTestDataSet::GetBookmarkData;
 };
 
+// Counts the record buffers it holds.
+class TCountingDataSet : public TTestDataSet {
+ public:
+  using TTestDataSet::TTestDataSet;
+  int Held = 0;
+
+ protected:
+  TRecBuf AllocRecordBuffer() override {
+    ++Held;
+    return TTestDataSet::AllocRecordBuffer();
+  }
+  void FreeRecordBuffer(TRecBuf& Buffer) override {
+    --Held;
+    TTestDataSet::FreeRecordBuffer(Buffer);
+  }
+};
+
 // Tells of each new record the data set makes room for, and whether it goes at the end.
 class TInsertHookDataSet : public TTestDataSet {
  public:
@@ -153,4 +170,26 @@ TEST(DataSetCore, InsertAndAppendLetTheDataSetPrepareTheNewRecord) {
   DS.AppendRecord({3});
   EXPECT_EQ(DS.AtEnd, (std::vector<bool>{true, false, true}));
   EXPECT_EQ(RecordIds(&DS), (std::vector<int>{1, 2, 3}));
+}
+
+// A closed data set holds no record buffers: the next open makes them for the record it then has (another query
+// reopened in the same data set may have wider records than the buffers of the last).
+TEST(DataSetCore, AClosedDataSetHoldsNoRecordBuffers) {
+  TCountingDataSet DS;
+  DS.FieldDefs()->Add("id", ftInteger);
+  for (int I = 1; I <= 30; ++I) DS.AddRow({I});
+  DS.Open();
+  EXPECT_GT(DS.Held, 0);
+  DS.Close();
+  EXPECT_EQ(DS.Held, 0);
+  DS.FieldDefs()->Clear();
+  DS.FieldDefs()->Add("id", ftInteger);
+  DS.FieldDefs()->Add("s_caption", ftWideString, 200);
+  DS.Rows.clear();
+  for (int I = 1; I <= 30; ++I) DS.AddRow({I, QStringLiteral("Заказ № %1 — Ёлкин").arg(I)});
+  DS.Open();
+  for (DS.First(); !DS.Eof(); DS.Next())
+    EXPECT_EQ(DS.FieldByName("s_caption")->AsString(), QStringLiteral("Заказ № %1 — Ёлкин").arg(DS.RecNo()));
+  DS.Close();
+  EXPECT_EQ(DS.Held, 0);
 }

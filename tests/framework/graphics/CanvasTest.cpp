@@ -198,6 +198,17 @@ TEST(Canvas, MetafilePlaysTheClearAndDrawnPensAndBrushesChosen) {
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(clRed);
     C->Rectangle(55, 55, 95, 95);
+    // A plain polyline, and a dash-dot-dot one whose pattern must come back as it was drawn.
+    C->Brush()->SetStyle(bsClear);
+    C->Pen()->SetColor(clBlack);
+    C->Pen()->SetWidth(1);
+    const TPoint Line[] = {TPoint(2, 50), TPoint(98, 50)};
+    C->Polyline(Line, 2);
+    C->Pen()->SetStyle(psDashDotDot);
+    C->MoveTo(2, 98);
+    C->LineTo(98, 98);
+    C->Pen()->SetStyle(psSolid);
+    C->Brush()->SetStyle(bsSolid);
     // A clip region chosen outright keeps the fill after it within the region.
     HRGN Region = CreateRectRgn(60, 60, 70, 70);
     SelectClipRgn(C->Handle(), Region);
@@ -227,7 +238,8 @@ TEST(Canvas, MetafilePlaysTheClearAndDrawnPensAndBrushesChosen) {
   EXPECT_EQ(PixelAt(p.get(), 25, 75), qRgb(255, 255, 255));  // framed, not filled
   EXPECT_EQ(PixelAt(p.get(), 5, 75), qRgb(0, 128, 0));
   EXPECT_EQ(PixelAt(p.get(), 65, 65), qRgb(0, 0, 0));
-  EXPECT_EQ(PixelAt(p.get(), 50, 50), qRgb(255, 255, 255));
+  EXPECT_EQ(PixelAt(p.get(), 30, 50), qRgb(0, 0, 0));
+  for (int x = 2; x < 98; ++x) EXPECT_EQ(Played.pixel(x, 98) & 0xFFFFFF, Direct.pixel(x, 98) & 0xFFFFFF) << x;
 }
 
 // The size grip: diagonal stripes from its corner, a light one after two shadowed ones and a gap, the first light
