@@ -1,5 +1,10 @@
 // Test entry point: a Qt application object (offscreen under ctest) for every test program.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "framework/rtl/Verification.h"
@@ -13,5 +18,28 @@ int main(int argc, char** argv) {
     const ::testing::TestInfo* T = ::testing::UnitTest::GetInstance()->current_test_info();
     return T ? std::string(T->test_suite_name()) + "." + T->name() : std::string();
   });
+  // A message box that nobody answers (an error shown where the test has no driver to answer it) would keep the
+  // program waiting until ctest's time runs out: after a minute it fails the test, naming the box, and is closed.
+  // The timer only fires while a loop handles events, as the box's own loop does.
+  QTimer watchdog;
+  QPointer<QMessageBox> watched;
+  QElapsedTimer since;
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box != watched.data()) {
+      watched = box;
+      since.start();
+      return;
+    }
+    if (!box || since.elapsed() < 60000) return;
+    ADD_FAILURE() << "A message box nobody answered: \"" << box->windowTitle().toStdString() << "\": \""
+                  << box->text().toStdString() << "\"";
+    watched = nullptr;
+    if (QAbstractButton* esc = box->escapeButton())
+      esc->click();
+    else
+      box->reject();
+  });
+  watchdog.start(1000);
   return RUN_ALL_TESTS();
 }
