@@ -527,6 +527,10 @@ TEST(Png, RoundTripKeepsAlphaAndBadDataRaises) {
   EXPECT_FALSE(damaged.Transparent());
   EXPECT_EQ(SaveBytes(&damaged), badPixels);
   EXPECT_EQ(SaveBytes(&copy), badPixels);
+  // A copy taken after the failed decoding keeps the bytes too.
+  TPngImage later;
+  later.Assign(&damaged);
+  EXPECT_EQ(SaveBytes(&later), badPixels);
   TPngImage fine;
   TBytesStream again(data);
   fine.LoadFromStream(&again);

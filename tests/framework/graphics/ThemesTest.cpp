@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/Themes.h"
 
 namespace {
@@ -129,6 +130,33 @@ TEST(Styles, SystemAndElementColoursFollowTheActiveStyle) {
   ASSERT_TRUE(StyleServices()->GetElementColor(TCustomStyleServices::GetElementDetails(tgClassicFixedCellNormal),
                                                ecTextColor, c));
   EXPECT_EQ(c, ColorToRGB(clBtnText));
+  // The edge colours are the style's three-dimensional colours, the shadow included.
+  for (TElementColor e : {ecEdgeLightColor, ecEdgeHighlightColor, ecEdgeShadowColor, ecEdgeDkShadowColor, ecShadowColor}) {
+    c = clNone;
+    EXPECT_TRUE(StyleServices()->GetElementColor(cell, e, c)) << int(e);
+    EXPECT_NE(c, clNone) << int(e);
+  }
+  // The size box of a scroll bar shows its grip inside the box.
+  {
+    TBitmap b;
+    b.SetSize(40, 40);
+    b.Canvas()->Brush()->SetColor(clFuchsia);
+    b.Canvas()->FillRect(TRect(0, 0, 40, 40));
+    ASSERT_TRUE(StyleServices()->DrawElement(b.Canvas()->Handle(),
+                                             TCustomStyleServices::GetElementDetails(tsSizeBoxRightAlign),
+                                             TRect(10, 10, 30, 30)));
+    const QImage img = b.Image().convertToFormat(QImage::Format_RGB32);
+    const QRgb fill = img.pixel(20, 12);
+    int grip = 0, outside = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const bool in = x >= 10 && x < 30 && y >= 10 && y < 30;
+        if (in && img.pixel(x, y) != fill) ++grip;
+        if (!in && (img.pixel(x, y) & 0xFFFFFF) != 0xFF00FF) ++outside;
+      }
+    EXPECT_GT(grip, 4);
+    EXPECT_EQ(outside, 0);
+  }
   // The application's palette follows, so plain Qt widgets match.
   const QColor window = QGuiApplication::palette().color(QPalette::Window);
   EXPECT_EQ(QColorToColor(window), face);

@@ -167,6 +167,14 @@ TEST(FormatDateTime, SpecifiersWithTheRussianTable) {
   fs.ShortDateFormat = "c ddddd";
   EXPECT_FALSE(FormatDateTime("c", t, fs).isEmpty());
   EXPECT_EQ(FormatDateTime("dddd, mmmm d", t, TFormatSettings::Invariant()), "Tuesday, March 5");
+  // Every month by its names, the last of the year too.
+  const TFormatSettings inv = TFormatSettings::Invariant();
+  for (int m = 1; m <= 12; ++m) {
+    const TDateTime d = EncodeDate(2026, m, 28);
+    EXPECT_EQ(FormatDateTime("mmm|mmmm", d, inv), inv.ShortMonthNames[m - 1] + "|" + inv.LongMonthNames[m - 1]) << m;
+    EXPECT_FALSE(inv.LongMonthNames[m - 1].isEmpty());
+  }
+  EXPECT_EQ(FormatDateTime("mmmm yyyy", EncodeDate(2026, 12, 31)), "Декабрь 2026");
 }
 
 TEST(StrToDate, ParsesByTheShortDateOrder) {

@@ -84,6 +84,15 @@ TEST(Math, ComparisonsWithTolerance) {
   EXPECT_EQ(CompareValue(0.1 + 0.2, 0.3), EqualsValue);
   EXPECT_EQ(CompareValue(1.0, 2.0), LessThanValue);
   EXPECT_EQ(CompareValue(Int64(5), Int64(2)), GreaterThanValue);
+  // Every width answers less, equal and greater, at the ends of its range too.
+  EXPECT_EQ(CompareValue(Integer(-7), Integer(3)), LessThanValue);
+  EXPECT_EQ(CompareValue(Integer(3), Integer(3)), EqualsValue);
+  EXPECT_EQ(CompareValue(Integer(2147483647), Integer(-2147483647 - 1)), GreaterThanValue);
+  EXPECT_EQ(CompareValue(Int64(-5), Int64(2)), LessThanValue);
+  EXPECT_EQ(CompareValue(Int64(2), Int64(2)), EqualsValue);
+  EXPECT_EQ(CompareValue(UInt64(2), UInt64(18446744073709551615ull)), LessThanValue);
+  EXPECT_EQ(CompareValue(UInt64(18446744073709551615ull), UInt64(2)), GreaterThanValue);
+  EXPECT_EQ(CompareValue(UInt64(9), UInt64(9)), EqualsValue);
   EXPECT_EQ(Sign(-3.5), -1);
   EXPECT_EQ(Sign(0), 0);
   EXPECT_EQ(Min(3, 2.5), 2.5);
