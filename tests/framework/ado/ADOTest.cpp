@@ -370,6 +370,23 @@ TEST_F(ADO, ParametersComeFromTheTextAndBindAsData) {
   EXPECT_THROW(Q.Open(), EConvertError);
 }
 
+// A command reads its ":name" parameters from its text only while ParamCheck is on: with it off, a text whose colons
+// are the server's own (casts, array slices) keeps the parameters the program gave it.
+TEST_F(ADO, ACommandReadsItsParametersOnlyWhileParamCheckIsOn) {
+  TADOCommand C(nullptr);
+  C.SetConnection(Conn);
+  C.SetCommandText(QStringLiteral("select :a::int + :b::int"));
+  EXPECT_EQ(C.Parameters()->Count(), 2);
+  C.SetParamCheck(false);
+  C.SetCommandText(QStringLiteral("select (array[1,2,3])[2:3], :x::int"));
+  EXPECT_EQ(C.Parameters()->Count(), 2);
+  EXPECT_EQ(C.Parameters()->Items(0)->Name(), String("a"));
+  C.SetParamCheck(true);
+  C.SetCommandText(QStringLiteral("select :x::int"));
+  ASSERT_EQ(C.Parameters()->Count(), 1);
+  EXPECT_EQ(C.Parameters()->Items(0)->Name(), String("x"));
+}
+
 // Texts that break naive SQL assembly, saved and read back through parameters and through the literal helper,
 // with the server reading backslashes either way.
 TEST_F(ADO, HostileTextSurvivesParametersAndLiterals) {

@@ -522,6 +522,21 @@ TEST_F(ControlsTest, FilesDroppedOnAWindowThatAcceptsThemArriveAsACopy) {
   EXPECT_EQ(t->At, TPoint(20, 30));
 }
 
+// A window painted into a canvas leaves the canvas as it found it: what is drawn next lands where it is meant to.
+TEST_F(ControlsTest, PaintingAWindowIntoACanvasLeavesTheCanvasAsItWas) {
+  auto* p = Add<TTestPanel>(Form, Bounds(10, 10, 60, 40));
+  Add<TTestPanel>(p, Bounds(5, 5, 20, 20));
+  TBitmap b;
+  b.SetSize(100, 80);
+  b.Canvas()->Brush()->SetColor(clWhite);
+  b.Canvas()->FillRect(TRect(0, 0, 100, 80));
+  p->PaintTo(b.Canvas(), 30, 30);
+  b.Canvas()->Brush()->SetColor(clRed);
+  b.Canvas()->FillRect(TRect(0, 0, 4, 4));
+  EXPECT_EQ(b.Canvas()->Pixels(1, 1), clRed);
+  EXPECT_NE(b.Canvas()->Pixels(31, 31), clRed);
+}
+
 // A label's alignment is what it was set to, and it places the text so.
 TEST_F(ControlsTest, ALabelTakesTheAlignmentItIsGiven) {
   auto* l = Add<TLabel>(Form, Bounds(10, 10, 200, 17));
@@ -977,6 +992,9 @@ TEST(ShortCutText, RoundTripsThePlatformsNames) {
   EXPECT_EQ(TextToShortCut(QStringLiteral("Ctrl+Nonsense")), 0);
   EXPECT_EQ(StripHotkey(QStringLiteral("&Файл && правка")), QStringLiteral("Файл & правка"));
   EXPECT_TRUE(IsAccel(Word('A'), QStringLiteral("&Файл")));  // Ф sits on the A key
+  EXPECT_EQ(GetHotkey(QStringLiteral("&Файл")), QStringLiteral("Ф"));
+  EXPECT_EQ(GetHotkey(QStringLiteral("Сохранить && &выйти")), QStringLiteral("в"));
+  EXPECT_EQ(GetHotkey(QStringLiteral("Без ключа &")), QString());
 }
 
 TEST_F(ControlsTest, CtrlCInAMessageBoxCopiesTheWholeBox) {

@@ -514,6 +514,16 @@ TEST_F(ButtonsListsTest, SpeedButtonsOfAGroupAreDownOneAtATime) {
   EXPECT_EQ(bb->ModalResult(), mrCancel);
   EXPECT_TRUE(bb->Cancel());
   EXPECT_FALSE(bb->Glyph()->Empty());
+  // The close button's glyph is a door: its wooden leaf is there.
+  bb->SetKind(bkClose);
+  {
+    const QImage g = bb->Glyph()->Image().convertToFormat(QImage::Format_RGB32);
+    int wood = 0;
+    for (int y = 0; y < g.height(); ++y)
+      for (int x = 0; x < g.width(); ++x) wood += (g.pixel(x, y) & 0xFFFFFF) == 0xC8965A;
+    EXPECT_GT(wood, 20);
+  }
+  bb->SetKind(bkCancel);
   // Changing what the kind decides makes the button a custom one.
   bb->SetModalResult(mrNone);
   EXPECT_EQ(bb->Kind(), bkCustom);
@@ -550,11 +560,13 @@ TEST_F(ButtonsListsTest, ActionsDriveTheirControlsAndRunByShortCut) {
   bool allowed = true;
   act->OnExecute = [&](TObject*) { ++runs; };
   act->OnUpdate = [&](TObject*) { act->SetEnabled(allowed); };
+  act->SetHint(QStringLiteral("Удалить строку заказа № 5"));
   auto* btn = Add<TButton>(Form, Bounds(10, 10, 75, 25));
   auto* chk = Add<TCheckBox>(Form, Bounds(10, 50, 120, 17));
   auto* edit = Add<TEdit>(Form, Bounds(10, 80, 120, 21));
   btn->SetAction(act);
   EXPECT_EQ(btn->Caption(), QStringLiteral("Удалить"));
+  EXPECT_EQ(btn->Hint(), QStringLiteral("Удалить строку заказа № 5"));
   act->SetCaption(QStringLiteral("Удалить строку"));
   EXPECT_EQ(btn->Caption(), QStringLiteral("Удалить строку"));
   ShowForm();

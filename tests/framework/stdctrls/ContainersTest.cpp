@@ -157,6 +157,33 @@ TEST_F(ContainersTest, GroupedCheckButtonsOfAToolBarAreDownOneAtATime) {
   }
 }
 
+// A page taken away goes from the tabs; with the focus inside a page that holds nothing to focus, the focus goes to
+// the page control itself rather than staying on the hidden page.
+TEST_F(ContainersTest, APageTakenAwayLeavesTheTabsAndTheFocusFollowsTheActivePage) {
+  auto* pc = Add<TPageControl>(Form, Bounds(10, 10, 300, 200));
+  TTabSheet* pages[3];
+  for (int i = 0; i < 3; ++i) {
+    pages[i] = new TTabSheet(Form);
+    pages[i]->SetPageControl(pc);
+    pages[i]->SetCaption(QStringLiteral("Смена %1").arg(i + 1));
+  }
+  auto* edit = Add<TEdit>(pages[0], Bounds(5, 5, 100, 21));
+  ShowForm();
+  Driver->Focus(edit);
+  pc->SetActivePage(pages[2]);
+  EXPECT_FALSE(edit->Focused());
+  EXPECT_TRUE(pc->Focused());
+  pages[1]->SetPageControl(nullptr);
+  EXPECT_EQ(pc->PageCount(), 2);
+  EXPECT_EQ(pc->Pages(1), pages[2]);
+  EXPECT_EQ(pc->ActivePage(), pages[2]);
+  pages[2]->SetPageControl(nullptr);
+  EXPECT_EQ(pc->PageCount(), 1);
+  EXPECT_EQ(pc->ActivePage(), pages[0]);
+  delete pages[1];
+  delete pages[2];
+}
+
 TEST_F(ContainersTest, UpDownStepsItsAssociateWithinItsRange) {
   auto* e = Add<TEdit>(Form, Bounds(10, 10, 80, 21));
   auto* ud = Add<TUpDown>(Form, Bounds(0, 0, 17, 21));
