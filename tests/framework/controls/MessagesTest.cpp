@@ -64,6 +64,10 @@ TEST_F(MessagesTest, PostedMessagesArriveInOrderAndPeekFiltersByWindowAndRange) 
   EXPECT_EQ(m.message, WM_USER + 3);
   EXPECT_EQ(m.hwnd, a.Wnd);
   EXPECT_FALSE(PeekMessage(&m, b.Wnd, WM_USER + 3, WM_USER + 10, PM_NOREMOVE));
+  // Another thread asking for keys finds none: the keyboard belongs to the main thread.
+  BOOL keyElsewhere = 1;
+  std::thread([&] { keyElsewhere = PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYUP, PM_NOREMOVE); }).join();
+  EXPECT_FALSE(keyElsewhere);
   // Removing one pending message (as a control drops a queued click it already handled).
   ASSERT_TRUE(PeekMessage(&m, a.Wnd, WM_USER + 10, WM_USER + 10, PM_REMOVE));
   EXPECT_FALSE(PeekMessage(&m, a.Wnd, WM_USER + 10, WM_USER + 10, PM_NOREMOVE));

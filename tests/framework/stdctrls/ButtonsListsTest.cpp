@@ -548,6 +548,13 @@ TEST_F(ButtonsListsTest, ARadioButtonCheckedByItsLayoutOrItsActionDoesNotClick) 
   EXPECT_FALSE(r->Checked());
   EXPECT_EQ(runs, 0);
   EXPECT_EQ(clicks, 0);
+  // A radio button alone in its group is not checked by an arrow key: there is no other to move to.
+  auto* panel = Add<TPanel>(Form, Bounds(10, 70, 150, 40));
+  auto* lone = Add<TRadioButton>(panel, Bounds(5, 5, 120, 17));
+  ShowForm();
+  Driver->Focus(lone);
+  Driver->KeyClick(VK_DOWN);
+  EXPECT_FALSE(lone->Checked());
 }
 
 TEST_F(ButtonsListsTest, ActionsDriveTheirControlsAndRunByShortCut) {
