@@ -574,6 +574,18 @@ TEST_F(ButtonsListsTest, ActionsDriveTheirControlsAndRunByShortCut) {
   btn->SetAction(act);
   EXPECT_EQ(btn->Caption(), QStringLiteral("Удалить"));
   EXPECT_EQ(btn->Hint(), QStringLiteral("Удалить строку заказа № 5"));
+  // An action copied from another takes every setting of it.
+  {
+    TAction copy(nullptr);
+    act->SetHelpContext(17);
+    act->SetImageIndex(3);
+    copy.Assign(act);
+    EXPECT_EQ(copy.Caption(), act->Caption());
+    EXPECT_EQ(copy.Hint(), act->Hint());
+    EXPECT_EQ(copy.ShortCut(), act->ShortCut());
+    EXPECT_EQ(copy.HelpContext(), 17);
+    EXPECT_EQ(copy.ImageIndex(), 3);
+  }
   act->SetCaption(QStringLiteral("Удалить строку"));
   EXPECT_EQ(btn->Caption(), QStringLiteral("Удалить строку"));
   ShowForm();
