@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <map>
 
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Metafile.h"
@@ -131,6 +132,52 @@ TEST(ReportComposite, TwoReportsShareAPageOrStartANewOne) {
     // The reports are usable on their own afterwards.
     F.A.R->Prepare();
     EXPECT_EQ(F.A.R->QRPrinter()->PageCount(), 2);
+  }
+}
+
+namespace {
+// Writes down the components it watches as they are freed.
+class TFreeWatch : public TComponent {
+ public:
+  using TComponent::TComponent;
+  std::vector<TComponent*> Freed;
+  void Watch(TComponent* C) { C->FreeNotification(this); }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove) Freed.push_back(AComponent);
+  }
+};
+}  // namespace
+
+// The composite lists the reports that its OnAddReports hands it and owns none of them: they outlive each run
+// (the list is made anew for every run) and the composite itself, and once it is gone none of them names it or
+// the printer it made for their pages, so each prints on its own again.
+TEST(ReportComposite, TheReportsItListsOutliveItsRunsAndItself) {
+  TCompositeFixture F;
+  TFreeWatch Watch(nullptr);
+  Watch.Watch(F.A.R);
+  Watch.Watch(F.B.R);
+  // Each report's own printer, which it goes back to.
+  const std::map<TVadidOro*, TQRPrinter*> Own = {{F.A.R, F.A.R->QRPrinter()}, {F.B.R, F.B.R->QRPrinter()}};
+  for (int Run = 1; Run <= 2; ++Run) {
+    SCOPED_TRACE(Run);
+    F.C->Prepare();
+    ASSERT_TRUE(Watch.Freed.empty());
+    EXPECT_EQ(F.C->Reports()->Count(), 2);
+    EXPECT_EQ(F.C->QRPrinter()->PageCount(), 3);
+    EXPECT_EQ(F.A.R->ParentComposite, F.C);
+  }
+  delete F.C;
+  ASSERT_TRUE(Watch.Freed.empty());
+  for (TVadidOro* R : {F.A.R, F.B.R}) {
+    SCOPED_TRACE(R->Name().toStdString());
+    EXPECT_EQ(R->ParentComposite, nullptr);
+    EXPECT_EQ(R->QRPrinter(), Own.at(R));
+    R->Prepare();
+    ASSERT_NE(R->QRPrinter(), nullptr);
+    EXPECT_EQ(R->QRPrinter()->PageCount(), 2);
   }
 }
 
