@@ -1,9 +1,10 @@
 // Every word a user reads is Russian: the real program walked from its login through every main-menu window, the
 // dialogs those windows open with "Добавить", a report's preview with its find, go-to, save, open and print dialogs,
 // and a refused entry's message box; and, in a second walk, the dialogs and questions of the windows' other buttons,
-// the grids' menus and find dialog, the time sheet, every report, the exports and a print. What each window showed
-// (its title, captions, hints, menu items, column titles, its boxes' texts) is read from the file the program keeps
-// for the tests (KEZ_TEXT_LOG). A text holding a Latin word not on the short list below fails, naming its window.
+// the grids' menus and find dialog, the windows these open and theirs in turn, the time sheet, every report, the
+// exports and a print. What each window showed (its title, captions, hints, menu items, column titles, its boxes'
+// texts) is read from the file the program keeps for the tests (KEZ_TEXT_LOG). A text holding a Latin word not on
+// the short list below fails, naming its window.
 #include <X11/keysym.h>
 
 #include <QDate>
@@ -317,9 +318,8 @@ TEST_F(TextWalkTest, EveryTextAUserReadsIsRussian) {
 // in the production window), its other buttons' dialogs and exports, its grids' right-click menus, find dialog and
 // double click, and in the windows these open their own grids' menus, buttons and double clicks in turn (a receipt
 // order's lines with the line dialog, a request's lines with its line dialog); the time sheet with its export and
-// its print's preview;
-// every report the reports window offers and its export; and a report printed on the tests' print server with the
-// window shown while it prints.
+// its print's preview; every report the reports window offers and its export; and a report printed on the tests'
+// print server with the window shown while it prints.
 TEST_F(TextWalkTest, EveryDialogMenuReportAndPrintIsRussian) {
   TDesktop& d = *Desktop();
   REQUIRE_PRINT_SERVER();
