@@ -181,6 +181,25 @@ TEST(ReportComposite, TheReportsItListsOutliveItsRunsAndItself) {
   }
 }
 
+// Each report hears that it was printed once, in the composite's order; a composite of one report makes that
+// report's pages.
+TEST(ReportComposite, EachReportHearsItWasPrintedAndOneReportIsADocument) {
+  TCompositeFixture F;
+  std::vector<String> Printed;
+  for (TVadidOro* R : {F.A.R, F.B.R})
+    R->AfterPrint = [&Printed](TObject* S) { Printed.push_back(static_cast<TComponent*>(S)->Name()); };
+  F.C->Prepare();
+  EXPECT_EQ(Printed, (std::vector<String>{QStringLiteral("ReportA"), QStringLiteral("ReportB")}));
+  Printed.clear();
+  F.C->OnAddReports = [&F](TObject*) { F.C->Reports()->Add(F.B.R); };
+  F.C->Prepare();
+  ASSERT_NE(F.C->QRPrinter(), nullptr);
+  EXPECT_EQ(F.C->QRPrinter()->PageCount(), 2);
+  EXPECT_EQ(F.C->PageCount(), 2);
+  EXPECT_TRUE(F.PageText(F.C->QRPrinter(), 2).contains(QStringLiteral("B-39")));
+  EXPECT_EQ(Printed, (std::vector<String>{QStringLiteral("ReportB")}));
+}
+
 TEST(ReportComposite, NoReportsGeneratesNothing) {
   TComponent Owner(nullptr);
   TQRCompositeReport C(&Owner);
