@@ -1,9 +1,10 @@
 // Every word a user reads is Russian: the real program walked from its login through every main-menu window, the
 // dialogs those windows open with "Добавить", a report's preview with its find, go-to, save, open and print dialogs,
 // and a refused entry's message box; and, in a second walk, the dialogs and questions of the windows' other buttons,
-// the grids' menus and find dialog, the time sheet, every report, the exports and a print. What each window showed
-// (its title, captions, hints, menu items, column titles, its boxes' texts) is read from the file the program keeps
-// for the tests (KEZ_TEXT_LOG). A text holding a Latin word not on the short list below fails, naming its window.
+// the grids' menus and find dialog, the windows these open and theirs in turn, the time sheet, every report, the
+// exports and a print. What each window showed (its title, captions, hints, menu items, column titles, its boxes'
+// texts) is read from the file the program keeps for the tests (KEZ_TEXT_LOG). A text holding a Latin word not on
+// the short list below fails, naming its window.
 #include <X11/keysym.h>
 
 #include <QDate>
@@ -22,14 +23,15 @@ using namespace E2E;
 
 namespace {
 // Latin words a Russian user reads as they are: kinds of file, the spreadsheet program and its maker (the export's
-// box is titled so), the program's name, the visual styles' names, units, and the box's "OK".
+// box is titled so), the program's name, the visual styles' names, the paint colours' standard, units, and the box's
+// "OK".
 const QStringList AllowedWords = {
     "PDF",    "XLSX",       "XLS",    "HTML",      "CSV",    "RTF",    "TXT",      "XML",      "QRP",      "ZUZ",
     "Excel",  "Microsoft",  "KEZ",    "ERP",       "OK",     "mm",     "cm",       "Windows",  "Amakrits", "Amethyst",
     "Kamri",  "Aqua",       "Light",  "Slate",     "Auric",  "Carbon", "Charcoal", "Dark",     "Cobalt",   "XEMedia",
     "Cyan",   "Dusk",       "Night",  "Emerald",   "Glossy", "Golden", "Graphite", "Iceberg",  "Classico", "Lavender",
     "Luna",   "Metropolis", "UI",     "Blue",      "Green",  "Onyx",   "Ruby",     "Sapphire", "Silver",   "Sky",
-    "Smokey", "Grey",       "Tablet", "Turquoise", "Gray",   "Vapor",  "build"};
+    "Smokey", "Grey",       "Tablet", "Turquoise", "Gray",   "Vapor",  "build",    "RAL"};
 
 struct TShown {
   QString Window, Text;
@@ -81,23 +83,47 @@ class TextWalkTest : public TE2ETest {
 
   // Clicks the control of Form captioned Caption and, when a window comes within TimeoutMs, counts it as a dialog
   // read and closes it; whether one came.
-  // With Deeper, a window of the program's come up is read one level further: the dialogs and questions of its own
-  // "Добавить", "Изменить", "Удалить" and "Расход ТМЦ" (those that open any).
+  // With Deeper, a window of the program's come up is read further (ReadWithin).
   bool ReadDialog(const TFormWindow& Form, const QString& Caption, int TimeoutMs = 10000, bool Deeper = false) {
     ClickCaption(Form, Caption);
     const TWindow dialog = WaitOther(Form.Window, TimeoutMs);
     if (!dialog.Valid()) return false;
     ++Dialogs;
-    const QString layout = Deeper ? LayoutOf(dialog.Title) : QString();
-    if (!layout.isEmpty()) {
-      const TFormWindow inner{dialog, std::make_shared<TLayout>(layout)};
-      for (const char16_t* button : {u"Добавить", u"Изменить", u"Удалить", u"Расход ТМЦ"})
-        if (inner.Layout->HasCaption(QString::fromUtf16(button)) &&
-            inner.Layout->Shown(inner.Layout->NameOf(QString::fromUtf16(button))))
-          ReadDialog(inner, QString::fromUtf16(button), 5000);
-    }
+    if (Deeper) ReadWithin(dialog);
     CloseBackTo(Form.Window);
     return true;
+  }
+
+  // Reads a window of the program's that came up over another: its grids' menus and find dialog (once per
+  // window), what a double click on its list's first row opens where that only opens a window, and the dialogs and
+  // questions of its own "Добавить", "Изменить", "Удалить" and "Расход ТМЦ" (those that open any), each read in
+  // turn. Elsewhere a double click this deep books (a receipt line accepted, a request line reserved).
+  void ReadWithin(const TWindow& Window) {
+    const QString layout = LayoutOf(Window.Title);
+    if (layout.isEmpty() || Reading.contains(layout)) return;
+    Reading << layout;
+    const auto done = qScopeGuard([&] { Reading.remove(layout); });
+    const TFormWindow inner{Window, std::make_shared<TLayout>(layout)};
+    const QStringList grids = Grids(layout);
+    if (!GridsRead.contains(layout)) {
+      GridsRead << layout;
+      for (const QString& grid : grids) ReadGridWindows(inner, grid);
+    }
+    static const QStringList opensOnly = {QStringLiteral("TForm37")};
+    if (!grids.isEmpty() && opensOnly.contains(layout)) {
+      Desktop()->DoubleClick(GridRow(inner, grids[0], 0));
+      const TWindow opened = WaitOther(Window, 5000);
+      EXPECT_TRUE(opened.Valid()) << "a double click in " << Window.Title.toStdString() << " opens nothing";
+      if (opened.Valid()) {
+        ++Dialogs;
+        ReadWithin(opened);
+        CloseBackTo(Window);
+      }
+    }
+    for (const char16_t* button : {u"Добавить", u"Изменить", u"Удалить", u"Расход ТМЦ"})
+      if (inner.Layout->HasCaption(QString::fromUtf16(button)) &&
+          inner.Layout->Shown(inner.Layout->NameOf(QString::fromUtf16(button))))
+        ReadDialog(inner, QString::fromUtf16(button), 5000, true);
   }
 
   // The layout of the program's window titled Title: the one layout whose caption it is, or the one a window is
@@ -194,6 +220,8 @@ class TextWalkTest : public TE2ETest {
   }
 
   int Dialogs = 0, Menus = 0;
+  // The layouts ReadWithin is reading (a window is not read again inside itself), and those whose grids it read.
+  QSet<QString> Reading, GridsRead;
   QElapsedTimer Walk;
 };
 }  // namespace
@@ -287,10 +315,11 @@ TEST_F(TextWalkTest, EveryTextAUserReadsIsRussian) {
 }
 
 // What a user opens beyond "Добавить": every main-menu window's "Изменить" and "Удалить" (on a record of the day
-// in the production window), its other buttons' dialogs and exports and what their windows' own buttons open, its
-// grids' right-click menus, find dialog and double click; the time sheet with its export and its print's preview;
-// every report the reports window offers and its export; and a report printed on the tests' print server with the
-// window shown while it prints.
+// in the production window), its other buttons' dialogs and exports, its grids' right-click menus, find dialog and
+// double click, and in the windows these open their own grids' menus, buttons and double clicks in turn (a receipt
+// order's lines with the line dialog, a request's lines with its line dialog); the time sheet with its export and
+// its print's preview; every report the reports window offers and its export; and a report printed on the tests'
+// print server with the window shown while it prints.
 TEST_F(TextWalkTest, EveryDialogMenuReportAndPrintIsRussian) {
   TDesktop& d = *Desktop();
   REQUIRE_PRINT_SERVER();
@@ -333,11 +362,13 @@ TEST_F(TextWalkTest, EveryDialogMenuReportAndPrintIsRussian) {
     ++windows;
     const QStringList grids = Grids(QString::fromLatin1(e.FormClass));
     for (const QString& grid : grids) ReadGridWindows(f, grid);
-    // What a double click on the list's first row opens (a record's details, its reserve, its lines).
+    // What a double click on the list's first row opens (a record's details, its reserve, its lines), read
+    // further where it is a window of lists and buttons of its own.
     if (!grids.isEmpty()) {
       d.DoubleClick(GridRow(f, grids[0], 0));
-      if (WaitOther(f.Window, 5000).Valid()) {
+      if (const TWindow opened = WaitOther(f.Window, 5000); opened.Valid()) {
         ++Dialogs;
+        ReadWithin(opened);
         CloseBackTo(f.Window);
       }
     }

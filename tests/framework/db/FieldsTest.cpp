@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 #include "framework/db/DB.h"
 #include "tests/common/TestDataSet.h"
@@ -648,4 +649,58 @@ TEST_F(FieldsTest, FieldsFoundByNumberAndListedByName) {
   DS->GetFieldNames(&Names);
   ASSERT_EQ(Names.Count(), All->Count());
   for (Integer I = 0; I < All->Count(); ++I) EXPECT_EQ(Names.Strings(I), All->Fields(I)->FieldName()) << I;
+}
+
+// A field freed, or taken off its data set, leaves it: the data set neither counts nor finds it any more (an
+// aggregate field too, which it keeps in a list of its own), the field no longer names the data set, another field
+// may take its name, and the data set is made and filled with the fields it has left.
+TEST(PersistentFields, AFieldFreedOrTakenOffLeavesItsDataSet) {
+  for (const bool Aggregate : {false, true})
+    for (const bool Freed : {true, false}) {
+      SCOPED_TRACE(std::string(Aggregate ? "aggregate field " : "data field ") + (Freed ? "freed" : "taken off"));
+      TTestDataSet DS(nullptr);
+      auto* Id = new TIntegerField(&DS);
+      Id->SetFieldName("id");
+      Id->SetDataSet(&DS);
+      TField* Gone = Aggregate ? static_cast<TField*>(new TAggregateField(&DS)) : new TWideStringField(&DS);
+      Gone->SetFieldName("name");
+      if (!Aggregate) Gone->SetSize(10);
+      Gone->SetDataSet(&DS);
+      TFields* Own = Aggregate ? DS.AggFields() : DS.Fields();
+      const Integer Listed = Own->Count();
+      ASSERT_EQ(Listed, Aggregate ? 1 : 2);
+      ASSERT_EQ(DS.FindField("name"), Gone);
+
+      std::unique_ptr<TField> Kept;
+      if (Freed) {
+        delete Gone;
+      } else {
+        Gone->SetDataSet(nullptr);
+        Kept.reset(Gone);
+        EXPECT_EQ(Gone->DataSet(), nullptr);
+        EXPECT_EQ(Gone->Index(), -1);
+      }
+      // Counted first: a freed field still listed would be read through a dangling pointer below.
+      ASSERT_EQ(Own->Count(), Listed - 1);
+      ASSERT_EQ(DS.FieldCount(), 1);
+      EXPECT_EQ(DS.FindField("name"), nullptr);
+      EXPECT_EQ(ErrorOf([&] { DS.FieldByName("name"); }).left(15), "EDatabaseError:");
+
+      auto* Name = new TWideStringField(&DS);
+      Name->SetFieldName("name");
+      Name->SetSize(10);
+      EXPECT_EQ(ErrorOf([&] { Name->SetDataSet(&DS); }), "");
+      DS.CreateDataSet();
+      DS.Append();
+      Id->SetAsInteger(7);
+      Name->SetAsString("гайка");
+      DS.Post();
+      EXPECT_EQ(DS.RecordCount(), 1);
+      EXPECT_EQ(DS.FieldByName("name")->AsString(), "гайка");
+      EXPECT_EQ(DS.FieldCount(), 2);
+      DS.Close();
+      // The field taken off is freed on its own, and its data set is not told again.
+      Kept.reset();
+      EXPECT_EQ(DS.FieldCount(), 2);
+    }
 }

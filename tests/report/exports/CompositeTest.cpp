@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <map>
 
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Metafile.h"
@@ -132,6 +133,71 @@ TEST(ReportComposite, TwoReportsShareAPageOrStartANewOne) {
     F.A.R->Prepare();
     EXPECT_EQ(F.A.R->QRPrinter()->PageCount(), 2);
   }
+}
+
+namespace {
+// Writes down the components it watches as they are freed.
+class TFreeWatch : public TComponent {
+ public:
+  using TComponent::TComponent;
+  std::vector<TComponent*> Freed;
+  void Watch(TComponent* C) { C->FreeNotification(this); }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove) Freed.push_back(AComponent);
+  }
+};
+}  // namespace
+
+// The composite lists the reports that its OnAddReports hands it and owns none of them: they outlive each run
+// (the list is made anew for every run) and the composite itself, and once it is gone none of them names it or
+// the printer it made for their pages, so each prints on its own again.
+TEST(ReportComposite, TheReportsItListsOutliveItsRunsAndItself) {
+  TCompositeFixture F;
+  TFreeWatch Watch(nullptr);
+  Watch.Watch(F.A.R);
+  Watch.Watch(F.B.R);
+  // Each report's own printer, which it goes back to.
+  const std::map<TVadidOro*, TQRPrinter*> Own = {{F.A.R, F.A.R->QRPrinter()}, {F.B.R, F.B.R->QRPrinter()}};
+  for (int Run = 1; Run <= 2; ++Run) {
+    SCOPED_TRACE(Run);
+    F.C->Prepare();
+    ASSERT_TRUE(Watch.Freed.empty());
+    EXPECT_EQ(F.C->Reports()->Count(), 2);
+    EXPECT_EQ(F.C->QRPrinter()->PageCount(), 3);
+    EXPECT_EQ(F.A.R->ParentComposite, F.C);
+  }
+  delete F.C;
+  ASSERT_TRUE(Watch.Freed.empty());
+  for (TVadidOro* R : {F.A.R, F.B.R}) {
+    SCOPED_TRACE(R->Name().toStdString());
+    EXPECT_EQ(R->ParentComposite, nullptr);
+    EXPECT_EQ(R->QRPrinter(), Own.at(R));
+    R->Prepare();
+    ASSERT_NE(R->QRPrinter(), nullptr);
+    EXPECT_EQ(R->QRPrinter()->PageCount(), 2);
+  }
+}
+
+// Each report hears that it was printed once, in the composite's order; a composite of one report makes that
+// report's pages.
+TEST(ReportComposite, EachReportHearsItWasPrintedAndOneReportIsADocument) {
+  TCompositeFixture F;
+  std::vector<String> Printed;
+  for (TVadidOro* R : {F.A.R, F.B.R})
+    R->AfterPrint = [&Printed](TObject* S) { Printed.push_back(static_cast<TComponent*>(S)->Name()); };
+  F.C->Prepare();
+  EXPECT_EQ(Printed, (std::vector<String>{QStringLiteral("ReportA"), QStringLiteral("ReportB")}));
+  Printed.clear();
+  F.C->OnAddReports = [&F](TObject*) { F.C->Reports()->Add(F.B.R); };
+  F.C->Prepare();
+  ASSERT_NE(F.C->QRPrinter(), nullptr);
+  EXPECT_EQ(F.C->QRPrinter()->PageCount(), 2);
+  EXPECT_EQ(F.C->PageCount(), 2);
+  EXPECT_TRUE(F.PageText(F.C->QRPrinter(), 2).contains(QStringLiteral("B-39")));
+  EXPECT_EQ(Printed, (std::vector<String>{QStringLiteral("ReportB")}));
 }
 
 TEST(ReportComposite, NoReportsGeneratesNothing) {
