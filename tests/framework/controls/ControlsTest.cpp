@@ -531,10 +531,16 @@ TEST_F(ControlsTest, PaintingAWindowIntoACanvasLeavesTheCanvasAsItWas) {
   b.Canvas()->Brush()->SetColor(clWhite);
   b.Canvas()->FillRect(TRect(0, 0, 100, 80));
   p->PaintTo(b.Canvas(), 30, 30);
+  TPoint org(-1, -1);
+  GetViewportOrgEx(b.Canvas()->Handle(), &org);
+  EXPECT_EQ(org, TPoint(0, 0));
+  EXPECT_EQ(SaveDC(b.Canvas()->Handle()), 1);  // nothing left saved
+  RestoreDC(b.Canvas()->Handle(), -1);
   b.Canvas()->Brush()->SetColor(clRed);
   b.Canvas()->FillRect(TRect(0, 0, 4, 4));
-  EXPECT_EQ(b.Canvas()->Pixels(1, 1), clRed);
-  EXPECT_NE(b.Canvas()->Pixels(31, 31), clRed);
+  const QImage img = b.Image().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(img.pixel(1, 1) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_NE(img.pixel(36, 36) & 0xFFFFFF, 0xFF0000u);
 }
 
 // A label's alignment is what it was set to, and it places the text so.
