@@ -522,6 +522,17 @@ TEST(Canvas, ExtTextOutOptionsAndSpacing) {
   t->Canvas()->Brush()->SetColor(clYellow);
   t->Canvas()->TextRect(TRect(50, 10, 70, 30), 52, 12, QStringLiteral("ЖЖЖЖЖЖ"));
   EXPECT_EQ(InkBounds(t->Image()), TRect(50, 10, 70, 30));
+  // Each way of writing text tells the canvas's listeners once it is done (a picture shown elsewhere redraws).
+  int changes = 0;
+  t->Canvas()->OnChange = [&](TObject*) { ++changes; };
+  TRect box(0, 0, 40, 40);
+  String text = QStringLiteral("Смена № 2, участок Ё");
+  t->Canvas()->TextRect(box, text, TTextFormat{tfWordBreak});
+  EXPECT_EQ(changes, 1);
+  t->Canvas()->TextOut(0, 0, text);
+  EXPECT_EQ(changes, 2);
+  t->Canvas()->TextRect(TRect(0, 0, 40, 20), 0, 0, text);
+  EXPECT_EQ(changes, 3);
 }
 
 TEST(Canvas, BlockTransfersAndCopies) {

@@ -136,6 +136,18 @@ TEST(Styles, SystemAndElementColoursFollowTheActiveStyle) {
     EXPECT_TRUE(StyleServices()->GetElementColor(cell, e, c)) << int(e);
     EXPECT_NE(c, clNone) << int(e);
   }
+  // A focused box's border takes the highlight colour; an unfocused one does not.
+  {
+    TBitmap b;
+    b.SetSize(40, 20);
+    const TColor hi = ColorToRGB(clHighlight);
+    for (bool focused : {false, true}) {
+      ASSERT_TRUE(StyleServices()->DrawElement(
+          b.Canvas()->Handle(), TCustomStyleServices::GetElementDetails(focused ? tcBorderFocused : tcBorderNormal),
+          TRect(0, 0, 40, 20)));
+      EXPECT_EQ(b.Canvas()->Pixels(20, 0) == hi, focused) << focused;
+    }
+  }
   // The size box of a scroll bar shows its grip inside the box.
   {
     TBitmap b;
