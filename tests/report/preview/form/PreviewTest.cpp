@@ -1067,12 +1067,14 @@ TEST(ReportPreview, WhatWouldPrintNothingIsRefusedInTheDialog) {
       EXPECT_EQ(X.D.Find<TEdit>(Dlg, QStringLiteral("ToEdit"))->Text(), C.To);
       EXPECT_EQ(X.D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->Text(), C.Copies);
     }
-    TypeOver(X.D, Dlg, "FromEdit", QStringLiteral("2"));
-    TypeOver(X.D, Dlg, "ToEdit", QStringLiteral("3"));
+    // The last page itself is a page of the range.
+    TypeOver(X.D, Dlg, "FromEdit", QString::number(Pages - 1));
+    TypeOver(X.D, Dlg, "ToEdit", QString::number(Pages));
     TypeOver(X.D, Dlg, "CopiesEdit", QStringLiteral("1"));
     X.D.Click(X.D.Find<TButton>(Dlg, QStringLiteral("OKButton")));
   });
-  EXPECT_EQ(PrintFromPreview(X, Title), (std::vector<Integer>{Shown[1], Shown[2]}));
+  ASSERT_GE(Pages, 3);
+  EXPECT_EQ(PrintFromPreview(X, Title), (std::vector<Integer>{Shown[size_t(Pages - 2)], Shown[size_t(Pages - 1)]}));
 }
 
 // The print server gone and back again (as when it is restarted): the print dialog lists its printers again with
