@@ -274,8 +274,8 @@ TEST_F(RoundTripsTest, EachActionSendsItsOwnStatementsOnly) {
   QMap<QString, int> expected = {
       // the start-up account's session (its settings), the version stamp and whether it may stamp
       {"start", 4},
-      // the user's session (its settings), the units list, the version stamp read, stamped and read again
-      {"login", 7},
+      // the user's session (its settings), the version stamp read, stamped and read again
+      {"login", 6},
       // the list
       {"production form", 1},
       // the record and its time-sheet cell in one transaction, the list read again, the record's material lists
