@@ -291,6 +291,10 @@ class TOdbcConnection {
 
   // Seconds to wait for the server when connecting (0 = the driver's default).
   Integer LoginTimeout = 15;
+  // Seconds the session's statements are given (0 = no limit), set by Open in the same message as the connection's
+  // settings (ConnSettings), so that statements of that time need no setting of their own; -1 leaves it to the
+  // first statement (libpq build).
+  Integer SessionTimeout = -1;
   // Text arrives with its line breaks as stored. The driver's LFConversion=1 (a Windows habit of the
   // connection string) would turn every LF into CR LF on reading only, so each save of an edited text
   // would add CRs; Open switches it off unless this is cleared.

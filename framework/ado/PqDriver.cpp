@@ -610,7 +610,10 @@ void TOdbcConnection::Open(const String& ConnectionString) {
   FStreaming = nullptr;
   FConvertLineBreaks = login.LineBreaksAsCrLf;
   if (!login.Settings.trimmed().isEmpty()) {
-    const QByteArray settings = login.Settings.toUtf8();
+    // The session's statement time goes in the same message: one round trip for what every session needs.
+    QByteArray settings = login.Settings.toUtf8();
+    if (SessionTimeout >= 0)
+      settings += "\n;SET statement_timeout = " + QByteArray::number(Int64(SessionTimeout) * 1000);
     PGresult* r = ExecWaiting(c, settings.constData(), settings);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
     if (!ok) {
@@ -620,6 +623,7 @@ void TOdbcConnection::Open(const String& ConnectionString) {
       throw e;
     }
     PQclear(r);
+    if (SessionTimeout >= 0) FSessionTimeout = SessionTimeout;
   }
 }
 

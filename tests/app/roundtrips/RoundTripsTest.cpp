@@ -273,9 +273,9 @@ TEST_F(RoundTripsTest, EachActionSendsItsOwnStatementsOnly) {
   // Each action's statements: its own, and at most one the session needs besides.
   QMap<QString, int> expected = {
       // the start-up account's session (its settings), the version stamp and whether it may stamp
-      {"start", 4},
+      {"start", 3},
       // the user's session (its settings), the version stamp read, stamped and read again
-      {"login", 6},
+      {"login", 5},
       // the list
       {"production form", 1},
       // the record and its time-sheet cell in one transaction, the list read again, the record's material lists

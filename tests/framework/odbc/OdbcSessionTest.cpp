@@ -172,6 +172,28 @@ TEST_F(OdbcSession, InfiniteAndAncientDatesArriveAsTheDriverRendersThem) {
   EXPECT_EQ(rs.Value(0, 5).AsTime(), (TOdbcTime{24, 0, 0, 0}));
 }
 
+// The session's time given at Open, with the connection's settings, is the server's for the statements of that time,
+// which send no setting of their own: a statement that outlasts it is cancelled (57014).
+TEST_F(OdbcSession, TheSessionsTimeGivenAtOpenHolds) {
+#ifndef KEZ_TEST_DB_LIBPQ
+  GTEST_SKIP() << "the libpq driver's own";
+#endif
+  TOdbcConnection c;
+  c.SessionTimeout = 1;
+  c.Open(SessionConnectionString() + ";ConnSettings={SET lock_timeout = '5s'}");
+  TOdbcStatement st(c);
+  st.QueryTimeout = 1;
+  st.ExecDirect("select current_setting('statement_timeout') || ' ' || current_setting('lock_timeout')");
+  EXPECT_EQ(st.FetchAll().Value(0, 0).AsString(), "1s 5s");
+  try {
+    st.ExecDirect("select pg_sleep(3)");
+    st.FetchAll();
+    ADD_FAILURE() << "the statement ran to its end";
+  } catch (const EOdbcError& e) {
+    EXPECT_EQ(e.SqlState(), "57014") << e.what();
+  }
+}
+
 // A statement that runs out of time is cancelled by the server (57014) and the session goes on; the same session
 // killed by the server reports a lost connection (class 08, or 57P01 for the server's own termination).
 TEST_F(OdbcSession, ATimeoutIsNotALostConnection) {
