@@ -37,12 +37,14 @@ bool RunDriver(const QString& Driver, int DelayMs, int Round) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("KEZ_LINK_DELAY_MS"), QString::number(DelayMs));
-  if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   p.setProcessEnvironment(env);
   p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   p.start(Driver, {QStringLiteral("--gtest_brief=1")});
   if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-    std::fprintf(stderr, "%s failed (delay %d ms):\n%s\n", qPrintable(Driver), DelayMs, p.readAllStandardOutput().constData());
+    std::fprintf(stderr, "%s failed (delay %d ms):\n%s\n", qPrintable(Driver), DelayMs,
+                 p.readAllStandardOutput().constData());
     return false;
   }
   auto& actions = Figures[DelayMs];
@@ -102,11 +104,15 @@ int main(int argc, char** argv) {
       const std::string label = "round_trips/" + name.toStdString() + "/rtt_" + std::to_string(2 * it.key()) + "ms";
       const double seconds = Median(a.Ms) / 1000.0;
       const int statements = a.Statements, trips = a.RoundTrips;
-      benchmark::RegisterBenchmark(label.c_str(), [seconds, statements, trips](benchmark::State& State) {
-        for (auto _ : State) State.SetIterationTime(seconds);
-        State.counters["statements"] = statements;
-        State.counters["round_trips"] = trips;
-      })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(label.c_str(),
+                                   [seconds, statements, trips](benchmark::State& State) {
+                                     for (auto _ : State) State.SetIterationTime(seconds);
+                                     State.counters["statements"] = statements;
+                                     State.counters["round_trips"] = trips;
+                                   })
+          ->UseManualTime()
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
     }
   int n = int(rest.size());
   benchmark::Initialize(&n, rest.data());

@@ -39,6 +39,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QStringList>
 #include <QStringView>
@@ -336,11 +337,14 @@ class TOdbcConnection {
   // the statement it readies, which the wait hook is told instead.
   void Command(const char* SQL, const QByteArray& Named = {});
   // Readies the session for a statement with this timeout: the line freed of another statement's rows, the
-  // timeout set when it changed, a savepoint taken inside a transaction.
+  // timeout set when it changed (a shorter one than the session's is kept by this layer), a savepoint taken inside
+  // a transaction.
   void BeforeStatement(TOdbcStatement* Statement, Integer Timeout);
   // After a failed statement inside a transaction: back to the savepoint taken before it.
   void AfterFailure();
   Integer FSessionTimeout = -1;           // the session's statement_timeout in seconds, -1 when not known
+  // When the statement under way is cancelled by this layer (a time shorter than the session's).
+  QDeadlineTimer FCancelAt{QDeadlineTimer::Forever};
   bool FSavepoint = false;                // a savepoint of this layer is open in the transaction
   bool FConvertLineBreaks = false;        // LFConversion asked for and KeepLineBreaks cleared
   TOdbcStatement* FStreaming = nullptr;   // the statement whose results are still arriving

@@ -150,11 +150,14 @@ class TSocketWait {
 };
 
 // Waits until a result of C can be read without blocking; when the user gives up, raises SQLSTATE
-// ServerWaitGivenUpState.
-void AwaitReply(PGconn* C, const QByteArray& Statement) {
+// ServerWaitGivenUpState. At CancelAt the server is asked to cancel the statement, as its own statement_timeout
+// would (it then answers 57014).
+void AwaitReply(PGconn* C, const QByteArray& Statement,
+                const QDeadlineTimer& CancelAt = QDeadlineTimer(QDeadlineTimer::Forever)) {
   TSocketWait wait(C, Statement);
+  std::shared_ptr<std::atomic<bool>> cancelled;
   while (PQisBusy(C)) {
-    const TWaitStep step = wait.Step(POLLIN, -1);
+    const TWaitStep step = wait.Step(POLLIN, cancelled ? -1 : int(CancelAt.remainingTime()));
     if (step == TWaitStep::Ready && !PQconsumeInput(C)) return;  // PQgetResult tells the failure
     if (step == TWaitStep::GivenUp) {
       GiveUp(C, wait.Hook(), wait.Info());
@@ -162,7 +165,11 @@ void AwaitReply(PGconn* C, const QByteArray& Statement) {
                     QStringLiteral("The statement was given up while waiting for the server's reply; the server "
                                    "may have carried it out"));
     }
+    if (!cancelled && CancelAt.hasExpired()) cancelled = SendCancel(C);
   }
+  // A request that crossed the statement's end must not meet the next statement: it is delivered before that goes.
+  for (int i = 0; cancelled && !*cancelled && i < ServerWaitGraceMs / 10; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 // PQexec through AwaitReply: the last result, or the first error (as PQexec keeps it). Named is the text the wait
@@ -664,15 +671,21 @@ void TOdbcConnection::BeforeStatement(TOdbcStatement* Statement, Integer Timeout
   // (as the ODBC driver does).
   QByteArray prefix;
   Timeout = std::max(0, Timeout);
-  if (Timeout != FSessionTimeout) prefix += "SET statement_timeout = " + QByteArray::number(Int64(Timeout) * 1000) + ";";
+  // A time shorter than the session's (an action's deadline running out) is kept here, by a cancel when it is up:
+  // no setting before the statement and none after it to put the session's time back.
+  const bool kept = Timeout > 0 && FSessionTimeout > 0 && Timeout < FSessionTimeout;
+  if (Timeout != FSessionTimeout && !kept)
+    prefix += "SET statement_timeout = " + QByteArray::number(Int64(Timeout) * 1000) + ";";
   if (FInTransaction) {
     if (FSavepoint) prefix += "RELEASE SAVEPOINT kez_statement;";
     prefix += "SAVEPOINT kez_statement;";
   }
-  if (prefix.isEmpty()) return;
-  Command(prefix.constData(), FSentText);
-  FSessionTimeout = Timeout;
-  if (FInTransaction) FSavepoint = true;
+  if (!prefix.isEmpty()) {
+    Command(prefix.constData(), FSentText);
+    if (!kept) FSessionTimeout = Timeout;
+    if (FInTransaction) FSavepoint = true;
+  }
+  FCancelAt = kept ? QDeadlineTimer(std::chrono::seconds(Timeout)) : QDeadlineTimer(QDeadlineTimer::Forever);
 }
 
 void TOdbcConnection::AfterFailure() {
@@ -782,7 +795,7 @@ pg_result* TOdbcStatement::NextResult() {
 pg_result* TOdbcStatement::NextOnLine() {
   if (!FOnLine) return nullptr;
   try {
-    AwaitReply(Conn(FConnection->FHandle), FConnection->FSentText);
+    AwaitReply(Conn(FConnection->FHandle), FConnection->FSentText, FConnection->FCancelAt);
   } catch (const EOdbcError&) {
     FConnection->AfterFailure();
     throw;

@@ -61,9 +61,9 @@ class TRoundTripsDatabase : public ::testing::Environment {
             {TestEnv::SourceDir() + QStringLiteral("/scripts/load-db.sh"), TestEnv::PgHost(), Database()});
     p.waitForFinished(300000);
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    OrderId() = Sql(
-        "insert into stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, id_department) "
-        "values (current_date, 4711, 1, 8) returning id");
+    OrderId() =
+        Sql("insert into stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, id_department) "
+            "values (current_date, 4711, 1, 8) returning id");
     Sql(QStringLiteral("insert into stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price, id_msm) "
                        "values (%1, 1, 3, 100, (select id from cmn_msm.msm where s_code = '166'))")
             .arg(OrderId()));
@@ -124,7 +124,8 @@ class RoundTripsTest : public ::testing::Test {
     TPgTraffic t = Proxy.TakeTraffic();
     TFigures f{t.Statements, t.RoundTrips, now};
     if (t.LastReply > Started)
-      f.Ms = std::max(now, qint64(std::chrono::duration_cast<std::chrono::milliseconds>(t.LastReply - Started).count()));
+      f.Ms =
+          std::max(now, qint64(std::chrono::duration_cast<std::chrono::milliseconds>(t.LastReply - Started).count()));
     std::printf("[ action   ] %s|%lld|%d|%lld\n", qPrintable(Action), static_cast<long long>(f.Statements.size()),
                 f.RoundTrips, static_cast<long long>(f.Ms));
     for (const QString& s : f.Statements) std::printf("[ statement] %s|%s\n", qPrintable(Action), qPrintable(Named(s)));
@@ -279,9 +280,9 @@ TEST_F(RoundTripsTest, EachActionSendsItsOwnStatementsOnly) {
       // the list
       {"production form", 1},
       // the record and its time-sheet cell in one transaction, the list read again, the record's material lists
-      {"shift record saved", 10},
+      {"shift record saved", 9},
       // the line booked, the stock and the order's lines read again
-      {"receipt line accepted", 5},
+      {"receipt line accepted", 3},
   };
   for (const auto& l : lists) expected[QString::fromUtf8(l[0])] = 1;
   expected[QStringLiteral("list stock")] = 1;
