@@ -275,8 +275,8 @@ TEST_F(RoundTripsTest, EachActionSendsItsOwnStatementsOnly) {
   QMap<QString, int> expected = {
       // the start-up account's session (its settings), the version stamp and whether it may stamp
       {"start", 3},
-      // the user's session (its settings), the version stamp read, stamped and read again
-      {"login", 5},
+      // the user's session (its settings), the version stamp read, whether the user may stamp, the stamp
+      {"login", 4},
       // the list
       {"production form", 1},
       // the record and its time-sheet cell in one transaction, the list read again, the record's material lists
