@@ -666,10 +666,11 @@ void TOdbcConnection::Command(const char* SQL, const QByteArray& Named) {
 void TOdbcConnection::BeforeStatement(TOdbcStatement* Statement, Integer Timeout) {
   RefuseWhileWaiting(Conn(FHandle));
   if (FStreaming && FStreaming != Statement) FStreaming->Queue();
-  // One command for what the session needs before the statement: a statement timeout that differs from the
-  // session's, and inside a transaction a fresh savepoint, so that a failed statement takes back only itself
-  // (as the ODBC driver does).
+  // One command for what the session needs before the statement: the transaction's start when this is its first
+  // statement, a statement timeout that differs from the session's, and inside a transaction a fresh savepoint, so
+  // that a failed statement takes back only itself (as the ODBC driver does).
   QByteArray prefix;
+  if (FInTransaction && !FSavepoint) prefix = "BEGIN;";
   Timeout = std::max(0, Timeout);
   // A time shorter than the session's (an action's deadline running out) is kept here, by a cancel when it is up:
   // no setting before the statement and none after it to put the session's time back.
@@ -681,9 +682,10 @@ void TOdbcConnection::BeforeStatement(TOdbcStatement* Statement, Integer Timeout
     prefix += "SAVEPOINT kez_statement;";
   }
   if (!prefix.isEmpty()) {
+    // Set before it goes: a command that fails after its BEGIN leaves a transaction for EndTrans to end.
+    if (FInTransaction) FSavepoint = true;
     Command(prefix.constData(), FSentText);
     if (!kept) FSessionTimeout = Timeout;
-    if (FInTransaction) FSavepoint = true;
   }
   FCancelAt = kept ? QDeadlineTimer(std::chrono::seconds(Timeout)) : QDeadlineTimer(QDeadlineTimer::Forever);
 }
@@ -700,7 +702,7 @@ void TOdbcConnection::AfterFailure() {
 void TOdbcConnection::BeginTrans() {
   CheckOpen("BeginTrans");
   if (FInTransaction) throw EOdbcError(QStringLiteral("A transaction is already active; transactions do not nest"));
-  Command("BEGIN");
+  // BEGIN goes with the first statement's savepoint (BeforeStatement): one round trip less per transaction.
   FInTransaction = true;
   FSavepoint = false;
 }
@@ -713,9 +715,11 @@ void TOdbcConnection::EndTrans(bool Commit) {
   if (!FInTransaction) throw EOdbcError(QStringLiteral("No transaction is active"));
   RefuseWhileWaiting(Conn(FHandle));
   // Whatever the outcome, the server has ended the transaction (a failed commit rolls back); what it rolled
-  // back may include the statement timeout set inside it.
+  // back may include the statement timeout set inside it. A transaction without a statement never began there.
+  const bool begun = FSavepoint;
   FInTransaction = false;
   FSavepoint = false;
+  if (!begun) return;
   if (!Commit) FSessionTimeout = -1;
   if (FStreaming) FStreaming->Queue();
   const char* const end = Commit ? "COMMIT" : "ROLLBACK";

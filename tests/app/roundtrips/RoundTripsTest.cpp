@@ -279,8 +279,9 @@ TEST_F(RoundTripsTest, EachActionSendsItsOwnStatementsOnly) {
       {"login", 4},
       // the list
       {"production form", 1},
-      // the record and its time-sheet cell in one transaction, the list read again, the record's material lists
-      {"shift record saved", 9},
+      // the record and its time-sheet cell in one transaction (begun with its first savepoint, a savepoint before the
+      // cell, the commit), the list read again, the record's material lists
+      {"shift record saved", 8},
       // the line booked, the stock and the order's lines read again
       {"receipt line accepted", 3},
   };
