@@ -231,16 +231,23 @@ void TForm1::CompareVersionStamp() {
     // build's. Anybody else's client runs without stamping: a newer program started by one person must not end
     // every other client of the shop; the administrator moves the shop to a build. Before the login the
     // start-up account runs the check, which never may.
+    // Written, the row holds this build's stamp and the separator as read (an empty table's new row takes the
+    // column's default, "."): nothing to read again. Not written (another client's newer build came first): read
+    // again.
+    bool stamped = false;
     if (stampIsOlder() && MayStampDatabase()) {
-      AskServer(QStringLiteral("select public.stamp_version(%1, %2)::integer").arg(BuildDate).arg(BuildTime));
-      stamp->Close();
-      stamp->Open();
-      stamp->First();
+      stamped =
+          AskServer(QStringLiteral("select public.stamp_version(%1, %2)::integer").arg(BuildDate).arg(BuildTime)) == 1;
+      if (!stamped) {
+        stamp->Close();
+        stamp->Open();
+        stamp->First();
+      }
     }
-    FStampOlder = stampIsOlder();
+    FStampOlder = !stamped && stampIsOlder();
     // An empty table (nobody stamped it yet) has the column's default separator.
     DataModule6->Delim = stamp->IsEmpty() ? QStringLiteral(".") : stamp->FieldByName("delim")->AsString();
-    if (!stamp->IsEmpty()) {
+    if (!stamped && !stamp->IsEmpty()) {
       const int d = stamp->FieldByName("d")->AsInteger(), t = stamp->FieldByName("t")->AsInteger();
       if (BuildDate < d || (d == BuildDate && BuildTime < t)) {
         // The login dialog's timer ends the program 5.5 s later even while the message is open.

@@ -29,8 +29,8 @@ PUBLISHED_BEGIN(TForm7)
 PUBLISHED_END
 
 void TForm7::FormCreate(TObject* Sender) {
+  // The units are read when the dialog is opened (OpenTables), not at the login that makes the window.
   TRefDialogForm::FormCreate(Sender);
-  msm->Open();
 }
 
 void TForm7::FormActivate(TObject*) { Edit1->SetFocus(); }

@@ -281,6 +281,7 @@ void TADOConnection::DoConnect(const String* UserID, const String* Password) {
       Text = Parsed.Text();
     }
     FOdbc.LoginTimeout = FConnectionTimeout;
+    FOdbc.SessionTimeout = FCommandTimeout;
     FOdbc.Open(Text);
   } catch (const EOdbcError& E) {
     RaiseOle(E);
@@ -323,6 +324,7 @@ void TADOConnection::Reopen() {
   FLost = true;
   try {
     FOdbc.LoginTimeout = FConnectionTimeout;
+    FOdbc.SessionTimeout = FCommandTimeout;
     FOdbc.Open(FOpenedText);
   } catch (const EOdbcError& E) {
     RaiseOle(E);

@@ -39,6 +39,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QStringList>
 #include <QStringView>
@@ -291,6 +292,10 @@ class TOdbcConnection {
 
   // Seconds to wait for the server when connecting (0 = the driver's default).
   Integer LoginTimeout = 15;
+  // Seconds the session's statements are given (0 = no limit), set by Open in the same message as the connection's
+  // settings (ConnSettings), so that statements of that time need no setting of their own; -1 leaves it to the
+  // first statement (libpq build).
+  Integer SessionTimeout = -1;
   // Text arrives with its line breaks as stored. The driver's LFConversion=1 (a Windows habit of the
   // connection string) would turn every LF into CR LF on reading only, so each save of an edited text
   // would add CRs; Open switches it off unless this is cleared.
@@ -332,11 +337,14 @@ class TOdbcConnection {
   // the statement it readies, which the wait hook is told instead.
   void Command(const char* SQL, const QByteArray& Named = {});
   // Readies the session for a statement with this timeout: the line freed of another statement's rows, the
-  // timeout set when it changed, a savepoint taken inside a transaction.
+  // timeout set when it changed (a shorter one than the session's is kept by this layer), a savepoint taken inside
+  // a transaction.
   void BeforeStatement(TOdbcStatement* Statement, Integer Timeout);
   // After a failed statement inside a transaction: back to the savepoint taken before it.
   void AfterFailure();
   Integer FSessionTimeout = -1;           // the session's statement_timeout in seconds, -1 when not known
+  // When the statement under way is cancelled by this layer (a time shorter than the session's).
+  QDeadlineTimer FCancelAt{QDeadlineTimer::Forever};
   bool FSavepoint = false;                // a savepoint of this layer is open in the transaction
   bool FConvertLineBreaks = false;        // LFConversion asked for and KeepLineBreaks cleared
   TOdbcStatement* FStreaming = nullptr;   // the statement whose results are still arriving

@@ -150,11 +150,14 @@ class TSocketWait {
 };
 
 // Waits until a result of C can be read without blocking; when the user gives up, raises SQLSTATE
-// ServerWaitGivenUpState.
-void AwaitReply(PGconn* C, const QByteArray& Statement) {
+// ServerWaitGivenUpState. At CancelAt the server is asked to cancel the statement, as its own statement_timeout
+// would (it then answers 57014).
+void AwaitReply(PGconn* C, const QByteArray& Statement,
+                const QDeadlineTimer& CancelAt = QDeadlineTimer(QDeadlineTimer::Forever)) {
   TSocketWait wait(C, Statement);
+  std::shared_ptr<std::atomic<bool>> cancelled;
   while (PQisBusy(C)) {
-    const TWaitStep step = wait.Step(POLLIN, -1);
+    const TWaitStep step = wait.Step(POLLIN, cancelled ? -1 : int(CancelAt.remainingTime()));
     if (step == TWaitStep::Ready && !PQconsumeInput(C)) return;  // PQgetResult tells the failure
     if (step == TWaitStep::GivenUp) {
       GiveUp(C, wait.Hook(), wait.Info());
@@ -162,7 +165,11 @@ void AwaitReply(PGconn* C, const QByteArray& Statement) {
                     QStringLiteral("The statement was given up while waiting for the server's reply; the server "
                                    "may have carried it out"));
     }
+    if (!cancelled && CancelAt.hasExpired()) cancelled = SendCancel(C);
   }
+  // A request that crossed the statement's end must not meet the next statement: it is delivered before that goes.
+  for (int i = 0; cancelled && !*cancelled && i < ServerWaitGraceMs / 10; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 // PQexec through AwaitReply: the last result, or the first error (as PQexec keeps it). Named is the text the wait
@@ -610,7 +617,10 @@ void TOdbcConnection::Open(const String& ConnectionString) {
   FStreaming = nullptr;
   FConvertLineBreaks = login.LineBreaksAsCrLf;
   if (!login.Settings.trimmed().isEmpty()) {
-    const QByteArray settings = login.Settings.toUtf8();
+    // The session's statement time goes in the same message: one round trip for what every session needs.
+    QByteArray settings = login.Settings.toUtf8();
+    if (SessionTimeout >= 0)
+      settings += "\n;SET statement_timeout = " + QByteArray::number(Int64(SessionTimeout) * 1000);
     PGresult* r = ExecWaiting(c, settings.constData(), settings);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
     if (!ok) {
@@ -620,6 +630,7 @@ void TOdbcConnection::Open(const String& ConnectionString) {
       throw e;
     }
     PQclear(r);
+    if (SessionTimeout >= 0) FSessionTimeout = SessionTimeout;
   }
 }
 
@@ -655,20 +666,28 @@ void TOdbcConnection::Command(const char* SQL, const QByteArray& Named) {
 void TOdbcConnection::BeforeStatement(TOdbcStatement* Statement, Integer Timeout) {
   RefuseWhileWaiting(Conn(FHandle));
   if (FStreaming && FStreaming != Statement) FStreaming->Queue();
-  // One command for what the session needs before the statement: a statement timeout that differs from the
-  // session's, and inside a transaction a fresh savepoint, so that a failed statement takes back only itself
-  // (as the ODBC driver does).
+  // One command for what the session needs before the statement: the transaction's start when this is its first
+  // statement, a statement timeout that differs from the session's, and inside a transaction a fresh savepoint, so
+  // that a failed statement takes back only itself (as the ODBC driver does).
   QByteArray prefix;
+  if (FInTransaction && !FSavepoint) prefix = "BEGIN;";
   Timeout = std::max(0, Timeout);
-  if (Timeout != FSessionTimeout) prefix += "SET statement_timeout = " + QByteArray::number(Int64(Timeout) * 1000) + ";";
+  // A time shorter than the session's (an action's deadline running out) is kept here, by a cancel when it is up:
+  // no setting before the statement and none after it to put the session's time back.
+  const bool kept = Timeout > 0 && FSessionTimeout > 0 && Timeout < FSessionTimeout;
+  if (Timeout != FSessionTimeout && !kept)
+    prefix += "SET statement_timeout = " + QByteArray::number(Int64(Timeout) * 1000) + ";";
   if (FInTransaction) {
     if (FSavepoint) prefix += "RELEASE SAVEPOINT kez_statement;";
     prefix += "SAVEPOINT kez_statement;";
   }
-  if (prefix.isEmpty()) return;
-  Command(prefix.constData(), FSentText);
-  FSessionTimeout = Timeout;
-  if (FInTransaction) FSavepoint = true;
+  if (!prefix.isEmpty()) {
+    // Set before it goes: a command that fails after its BEGIN leaves a transaction for EndTrans to end.
+    if (FInTransaction) FSavepoint = true;
+    Command(prefix.constData(), FSentText);
+    if (!kept) FSessionTimeout = Timeout;
+  }
+  FCancelAt = kept ? QDeadlineTimer(std::chrono::seconds(Timeout)) : QDeadlineTimer(QDeadlineTimer::Forever);
 }
 
 void TOdbcConnection::AfterFailure() {
@@ -683,7 +702,7 @@ void TOdbcConnection::AfterFailure() {
 void TOdbcConnection::BeginTrans() {
   CheckOpen("BeginTrans");
   if (FInTransaction) throw EOdbcError(QStringLiteral("A transaction is already active; transactions do not nest"));
-  Command("BEGIN");
+  // BEGIN goes with the first statement's savepoint (BeforeStatement): one round trip less per transaction.
   FInTransaction = true;
   FSavepoint = false;
 }
@@ -696,9 +715,11 @@ void TOdbcConnection::EndTrans(bool Commit) {
   if (!FInTransaction) throw EOdbcError(QStringLiteral("No transaction is active"));
   RefuseWhileWaiting(Conn(FHandle));
   // Whatever the outcome, the server has ended the transaction (a failed commit rolls back); what it rolled
-  // back may include the statement timeout set inside it.
+  // back may include the statement timeout set inside it. A transaction without a statement never began there.
+  const bool begun = FSavepoint;
   FInTransaction = false;
   FSavepoint = false;
+  if (!begun) return;
   if (!Commit) FSessionTimeout = -1;
   if (FStreaming) FStreaming->Queue();
   const char* const end = Commit ? "COMMIT" : "ROLLBACK";
@@ -778,7 +799,7 @@ pg_result* TOdbcStatement::NextResult() {
 pg_result* TOdbcStatement::NextOnLine() {
   if (!FOnLine) return nullptr;
   try {
-    AwaitReply(Conn(FConnection->FHandle), FConnection->FSentText);
+    AwaitReply(Conn(FConnection->FHandle), FConnection->FSentText, FConnection->FCancelAt);
   } catch (const EOdbcError&) {
     FConnection->AfterFailure();
     throw;

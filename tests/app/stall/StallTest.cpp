@@ -20,7 +20,7 @@
 #include "framework/ado/ServerWait.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/AppWindowTest.h"
-#include "tests/app/PgProxy.h"
+#include "tests/common/PgProxy.h"
 #include "tests/common/TestEnv.h"
 
 namespace {

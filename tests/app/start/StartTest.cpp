@@ -42,7 +42,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/dbgrid/DBGridEh.h"
 #include "tests/app/EditChoice.h"
-#include "tests/app/PgProxy.h"
+#include "tests/common/PgProxy.h"
 #include "tests/common/FormFixture.h"
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"

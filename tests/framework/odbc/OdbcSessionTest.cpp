@@ -3,6 +3,8 @@
 // whichever driver the build chose.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <malloc.h>
 
 #include <cmath>
@@ -170,6 +172,41 @@ TEST_F(OdbcSession, InfiniteAndAncientDatesArriveAsTheDriverRendersThem) {
   EXPECT_EQ(rs.Value(0, 3).AsDate(), (TOdbcDate{44, 3, 15}));
   EXPECT_EQ(rs.Value(0, 4).AsTimeStamp(), (TOdbcTimeStamp{{2024, 2, 29}, {23, 59, 59, 999999}}));
   EXPECT_EQ(rs.Value(0, 5).AsTime(), (TOdbcTime{24, 0, 0, 0}));
+}
+
+// The session's time given at Open, with the connection's settings, is the server's for the statements of that time,
+// which send no setting of their own; a shorter time is kept by the driver, which has the statement cancelled when
+// it is up. Either way the statement ends with 57014 in its time, the session keeps its own time, and the next
+// statement runs.
+TEST_F(OdbcSession, StatementTimesBesideTheSessionsTimeGivenAtOpen) {
+#ifndef KEZ_TEST_DB_LIBPQ
+  GTEST_SKIP() << "the libpq driver's own";
+#endif
+  TOdbcConnection c;
+  c.SessionTimeout = 3;
+  c.Open(SessionConnectionString() + ";ConnSettings={SET lock_timeout = '5s'}");
+  TOdbcStatement st(c);
+  const auto settings = [&] {
+    st.QueryTimeout = 3;
+    st.ExecDirect("select current_setting('statement_timeout') || ' ' || current_setting('lock_timeout')");
+    return st.FetchAll().Value(0, 0).AsString();
+  };
+  EXPECT_EQ(settings(), "3s 5s");
+  for (const Integer timeout : {3, 1}) {
+    st.QueryTimeout = timeout;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+      st.ExecDirect("select pg_sleep(6)");
+      st.FetchAll();
+      ADD_FAILURE() << "the statement ran to its end";
+    } catch (const EOdbcError& e) {
+      EXPECT_EQ(e.SqlState(), "57014") << e.what();
+    }
+    EXPECT_GE(clock.elapsed(), timeout * 1000 - 100) << timeout;
+    EXPECT_LT(clock.elapsed(), timeout * 1000 + 1500) << timeout;
+    EXPECT_EQ(settings(), "3s 5s") << timeout;
+  }
 }
 
 // A statement that runs out of time is cancelled by the server (57014) and the session goes on; the same session
