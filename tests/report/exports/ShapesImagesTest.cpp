@@ -147,6 +147,16 @@ struct TShapesReport {
     Empty->SetDataField(QStringLiteral("nopic"));
     Empty->SetStretch(true);
     Empty->SetColor(ToTColor(qRgb(250, 250, 0)));
+    // A data-bound picture prints its frame, as every printed item does.
+    auto* Framed = Put<TQRDBImage>(Detail, 1500, 300, 200, 200);
+    Framed->SetDataSet(Q);
+    Framed->SetDataField(QStringLiteral("nopic"));
+    Framed->Frame()->SetColor(ToTColor(qRgb(0, 90, 40)));
+    Framed->Frame()->SetWidth(2);
+    Framed->Frame()->SetDrawTop(true);
+    Framed->Frame()->SetDrawBottom(true);
+    Framed->Frame()->SetDrawLeft(true);
+    Framed->Frame()->SetDrawRight(true);
   }
 };
 
@@ -200,6 +210,7 @@ TEST(ReportPrintables, ShapesAndPicturesWhereTheLayoutPutsThem) {
   // The data-bound picture: the detail band follows the 150 mm title.
   ExpectBox(Page, qRgb(120, 0, 200), 1200, 1500, 1600, 1700, 1, "picture of the record");
   ExpectBox(Page, qRgb(250, 250, 0), 1200, 1800, 1400, 2000, 1, "empty blob stretched");
+  ExpectBox(Page, qRgb(0, 90, 40), 1500, 1800, 1700, 2000, 3, "frame of a record's picture");
 
   // The PDF export puts the shapes and pictures in the same places.
   const QString Pdf = TempPath(QStringLiteral("shapes.pdf"));
