@@ -1,7 +1,7 @@
 // kez-shop-load: the shop's day with many clients at once, against a local test server (scripts/shop-load.sh runs
 // it on a throwaway cluster). Each client is a process of its own that starts as the program does (the data
 // module on the start-up account, then a login) and runs the changes of the day through the functions the windows
-// call (app/ShopDay.h): shift records added, changed, deleted and accepted, receipts and their acceptance,
+// call (app/shared/ShopDay.h): shift records added, changed, deleted and accepted, receipts and their acceptance,
 // requests with reserve and issue, time-sheet rebuilds, lists read. Meanwhile the parent ends the clients'
 // server sessions at random and a session of the start-up account tries to take locks. Afterwards it checks what
 // the database holds against what the clients were told, and prints the figures.
@@ -30,12 +30,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/KezErp.h"
-#include "app/RefDataForms.h"
-#include "app/ShopDay.h"
-#include "app/Unit39.h"
-#include "app/Unit43.h"
-#include "app/Unit6.h"
+#include "app/main/KezErp.h"
+#include "app/shared/RefDataForms.h"
+#include "app/shared/ShopDay.h"
+#include "app/warehouse/ReceiptOrderDialog.h"
+#include "app/requests/RequestDialog.h"
+#include "app/shared/MainDataModule.h"
 #include "framework/controls/FormsEnd.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/ScopeGuard.h"

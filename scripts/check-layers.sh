@@ -205,7 +205,8 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
   $1 == "L" {
     # Words of the source lists, by list file; the units a list names after REGISTERS (up to the next keyword or
     # the end of the call) are linked whole.
-    for (i = 3; i <= NF; i++) { w = $i; gsub(/[()"]/, "", w); listed[$2 " " w] = 1 }
+    # A word with a folder (as in the list of app/: "shared/ShopDay.cpp") lists the unit by its file name too.
+    for (i = 3; i <= NF; i++) { w = $i; gsub(/[()"]/, "", w); listed[$2 " " w] = 1; sub(/.*\//, "", w); listed[$2 " " w] = 1 }
     if ($3 !~ /^#/) {
       if (match($0, /kez_[a-z_]+\(/)) kw[$2] = ""
       for (i = 3; i <= NF; i++) {
