@@ -30,7 +30,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/main/KezErp.h"
+#include "app/shared/Program.h"
+#include "app/shared/ServerErrors.h"
 #include "app/shared/RefDataForms.h"
 #include "app/shared/ShopDay.h"
 #include "app/warehouse/ReceiptOrderDialog.h"

@@ -1,10 +1,12 @@
-// The program unit: the entry routine, the command line, the per-user style file and what every
-// application window does when it is created.
+// The program unit: the entry routine, the list of the program's windows and the per-user style file. What every
+// window shares (the command line, the error display) is in app/shared/, included here for the program's callers.
 #pragma once
 
 #include <functional>
 #include <vector>
 
+#include "app/shared/Program.h"
+#include "app/shared/ServerErrors.h"
 #include "framework/controls/Forms.h"
 
 // Starts the program: the application object, the visual style of the style file, the main window (which makes
@@ -18,11 +20,6 @@ int WinMain(const QStringList& Arguments);
 // the application object exists, and WinMain again (a connection already under way is kept).
 void ConnectAhead(const QStringList& Arguments);
 
-// The command line as WinMain got it: ParamStr(1) is the first argument; "" past the end.
-String ParamStr(Integer Index);
-Integer ParamCount();
-void SetProgramArguments(const QStringList& Arguments);
-
 // The per-user style file "t_style.txt" in the user's configuration folder of the program.
 String StyleFileName();
 // The style that the style file names; a missing or unreadable file, or one without a first line, gets the
@@ -30,9 +27,6 @@ String StyleFileName();
 String ReadStyleFile();
 // Rewrites the style file with the one line Style.
 void SaveStyleFile(const String& Style);
-
-// Icon "Icon_1", a single border, no minimise and maximise buttons.
-void PrepareAppWindow(TCustomForm* Form);
 
 // The application's long-lived windows, in the order the program creates them: the one list that the
 // program and the tests' fixtures both create from. The main window ("Form1") creates the data module and
@@ -49,34 +43,3 @@ void CreateAppForms(const std::function<bool(const String& Name)>& Include = {})
 // in them. First it has the data module read the rest of its layout (TDataModule6::ReadRestOfLayout). Does nothing
 // more when they were made already or when the windows were not made by WinMain.
 void CreateFormsAfterLogin();
-// True while WinMain's windows wait for a login (from the making of the main window until CreateFormsAfterLogin
-// or the end of the session).
-bool WindowsWaitForLogin();
-
-// The program's name, the caption of its error messages.
-extern const String ProgramName;  // "KEZ.ERP"
-
-// How the program shows an error: refusals of the database server in Russian under the program's name, with
-// the server's own text in the details; every other error as the framework shows it. WinMain installs it as
-// the application's exception display, and the window shown while a statement waits for the server's reply as the
-// database layer's wait hook. After an action given up while waiting, the lists are read again.
-void ShowAppException(TObject* Sender, Exception* E);
-void InstallAppExceptionDisplay();
-// The Russian text for a failure of the database server (by its SQLSTATE); empty for anything else.
-String ServerErrorText(const Exception& E);
-// What the schema's checks refuse, naming the box: said by the dialogs before sending and by ServerErrorText when
-// the server refuses the same value.
-namespace BoxText {
-inline constexpr char16_t QuantityAboveZero[] = u"«Количество» должно быть больше 0.";
-inline constexpr char16_t DefectsWithinQuantity[] = u"«Брак» не может быть больше, чем «Кол-во».";
-// A shift record of 0 hours is a worker's second record of a day whose hours the first one holds.
-inline constexpr char16_t HoursInShift[] = u"«Время»: часов в смене должно быть от 0 до 24.";
-}  // namespace BoxText
-// The error says that the server cannot be reached or dropped the session.
-bool IsLostConnection(const Exception& E);
-// Why the start-up connection (before the login, with the start-up account User) could not be opened, said in
-// Russian for the person at the workstation: the server unreachable, the account refused, no such database, the
-// server's connections or the account's own all taken, or no answer in time. The driver's own text goes into the
-// message box's details.
-String StartupConnectionFailureText(const Exception& E, const String& Server, const String& Database,
-                                    const String& User);

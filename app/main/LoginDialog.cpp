@@ -1,6 +1,8 @@
 #include "app/main/LoginDialog.h"
 
 #include "app/main/KezErp.h"
+#include "app/shared/Program.h"
+#include "app/shared/RefDataForms.h"
 #include "app/main/MainForm.h"
 #include "app/production/ProductionForm.h"
 #include "app/shared/MainDataModule.h"
@@ -29,12 +31,6 @@ PUBLISHED_BEGIN(TForm23)
   PUBLISH_METHOD(Button2Click);
   PUBLISH_METHOD(Timer1Timer);
 PUBLISHED_END
-
-TForm23::TRights TForm23::RightsOf(const String& LoginName) {
-  if (LoginName == u"morvel" || LoginName == u"zinkova" || LoginName == u"delbrun") return {false, true, false};
-  if (LoginName == u"sys" || LoginName == u"orsina") return {true, true, true};
-  return {true, false, true};
-}
 
 TForm23::TAccessCode TForm23::ReadAccessCode() {
   TAccessCode a;

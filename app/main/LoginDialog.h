@@ -3,6 +3,7 @@
 // of the login name and shows the main menu window.
 #pragma once
 
+#include "app/shared/UserRights.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/Timers.h"
@@ -32,12 +33,8 @@ class TForm23 : public TForm {
   void Timer1Timer(TObject* Sender);
 
   // What a login name may do.
-  struct TRights {
-    bool ChangeRecords;  // add, change and delete shift records
-    bool AcceptRecords;  // accept shift records (one or all)
-    bool Menus;          // reference data, time sheet by hours, reports
-  };
-  static TRights RightsOf(const String& LoginName);
+  using TRights = TUserRights;
+  static TRights RightsOf(const String& LoginName) { return UserRightsOf(LoginName); }
 
   // The access code and the account behind it, from the [Login] section of the configuration file (keys
   // AccessCode and SuperUserPassword). Without the file, or without a code there, there is no access code.

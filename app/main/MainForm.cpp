@@ -1,6 +1,8 @@
 #include "app/main/MainForm.h"
 
 #include "app/main/KezErp.h"
+#include "app/shared/Program.h"
+#include "app/shared/ServerErrors.h"
 #include "app/shared/RefDataForms.h"
 #include "app/reports/ReportsForm.h"
 #include "app/main/LoginDialog.h"

@@ -1,6 +1,5 @@
 #include "app/production/CurrentProductionForm.h"
 
-#include "app/main/KezErp.h"
 #include "app/production/ReserveForm.h"
 #include "app/shared/MainDataModule.h"
 

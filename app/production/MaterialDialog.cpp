@@ -1,6 +1,5 @@
 #include "app/production/MaterialDialog.h"
 
-#include "app/main/KezErp.h"
 #include "app/shared/RefDataForms.h"
 #include "app/production/ShiftRecordDialog.h"
 #include "app/shared/MainDataModule.h"

@@ -1,9 +1,9 @@
 #include "app/production/ProductionForm.h"
 
-#include "app/main/KezErp.h"
 #include "app/shared/RefDataForms.h"
 #include "app/shared/ShiftRecords.h"
 #include "app/shared/ShopDay.h"
+#include "app/shared/UserRights.h"
 #include "app/production/ShiftRecordDialog.h"
 #include "app/timesheet/TimeSheetForm.h"
 #include "app/shared/MainDataModule.h"
@@ -14,6 +14,16 @@
 TForm45* Form45 = nullptr;
 
 IMPLEMENT_CLASS(TForm45, TForm)
+
+namespace {
+// The windows below this one read what it keeps: the shift-record dialog its list, the rights its login's name.
+const bool ViewsRegistered = [] {
+  TForm11::SetView({[] { return Form45 && Form45->ShiftNo >= 1 && Form45->ShiftNo <= 4 ? Form45->ShiftNo : 1; },
+                    [] { return Form45 ? Form45->CurrentQuery : nullptr; }});
+  SetLoginNameSource([] { return Form45 ? String(Form45->UserName) : String(); });
+  return true;
+}();
+}  // namespace
 PUBLISHED_BEGIN(TForm45)
   PUBLISH_COMPONENT(Panel1);
   PUBLISH_COMPONENT(RadioButton1);
@@ -80,18 +90,7 @@ TFontStyles Bold() {
 }
 }  // namespace
 
-TADOQuery* TForm45::ShiftQuery(int Shift) {
-  switch (Shift) {
-    case 2:
-      return DataModule6->Smena2;
-    case 3:
-      return DataModule6->Smena3;
-    case 4:
-      return DataModule6->Smena4;
-    default:
-      return DataModule6->Smena1;
-  }
-}
+TADOQuery* TForm45::ShiftQuery(int Shift) { return ShiftRecords::ShiftList(Shift); }
 
 TDataSource* TForm45::ShiftSource(int Shift) const {
   switch (Shift) {
@@ -106,11 +105,7 @@ TDataSource* TForm45::ShiftSource(int Shift) const {
   }
 }
 
-void TForm45::ReopenKeepingSort(TADOQuery* Query) {
-  const String sort = Query->Sort();
-  RefData::Reopen(Query);
-  Query->SetSort(sort);
-}
+void TForm45::ReopenKeepingSort(TADOQuery* Query) { ShiftRecords::ReopenKeepingSort(Query); }
 
 void TForm45::FormCreate(TObject*) {
   PrepareAppWindow(this);

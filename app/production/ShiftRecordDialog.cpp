@@ -3,13 +3,12 @@
 #include <set>
 #include <vector>
 
-#include "app/main/KezErp.h"
+#include "app/shared/ServerErrors.h"
 #include "app/shared/RefDataForms.h"
 #include "app/shared/ShiftRecords.h"
 #include "app/shared/ShopDay.h"
 #include "app/production/MaterialDialog.h"
 #include "app/refdata/RoutingsForm.h"
-#include "app/production/ProductionForm.h"
 #include "app/refdata/WorkersForm.h"
 #include "app/shared/MainDataModule.h"
 #include "framework/rtl/DateUtils.h"
@@ -19,6 +18,17 @@
 TForm11* Form11 = nullptr;
 
 IMPLEMENT_CLASS(TForm11, TForm)
+
+namespace {
+TForm11::TShiftView& ShiftView() {
+  static TForm11::TShiftView view;
+  return view;
+}
+}  // namespace
+
+void TForm11::SetView(TShiftView View) { ShiftView() = std::move(View); }
+
+const TForm11::TShiftView& TForm11::View() { return ShiftView(); }
 PUBLISHED_BEGIN(TForm11)
   PUBLISH_COMPONENT(GroupBox1);
   PUBLISH_COMPONENT(Label13);
@@ -142,7 +152,7 @@ void TForm11::Button4Click(TObject*) {
   TADOQuery* operations = DataModule6->operation;
   if (!operations->Active()) operations->Open();
   operations->First();
-  TADOQuery* records = Form45 ? Form45->CurrentQuery : nullptr;
+  TADOQuery* records = View().Records ? View().Records() : nullptr;
   if (Tag() != 1 && records && records->Active() && !records->IsEmpty())
     operations->Locate(QStringLiteral("id"), records->FieldByName(QStringLiteral("o_id"))->AsVariant(),
                        TLocateOptions());
@@ -456,8 +466,8 @@ void TForm11::Button1Click(TObject*) {
   }
   const Integer defects = Integer(RefData::EditNumber(Edit4));
   const Integer hours = Integer(hoursTyped);
-  const int shift = Form45->ShiftNo >= 1 && Form45->ShiftNo <= 4 ? Form45->ShiftNo : 1;
-  TADOQuery* list = TForm45::ShiftQuery(shift);
+  const int shift = View().Shift ? View().Shift() : 1;
+  TADOQuery* list = ShiftRecords::ShiftList(shift);
   ShopDay::TShiftRecord rec;
   rec.WorkerId = WorkerId;
   rec.ItemId = ItemId;
@@ -479,7 +489,7 @@ void TForm11::Button1Click(TObject*) {
     const RefData::TRowWrite done = ShopDay::ChangeShiftRecord(Row, rec, &Row.Version, SmenaIU);
     if (done != RefData::TRowWrite::Done) {
       if (RefData::AskReloadChangedRow(done)) {
-        TForm45::ReopenKeepingSort(list);
+        ShiftRecords::ReopenKeepingSort(list);
         if (RefData::HasRows(list) && list->Locate(QStringLiteral("id"), Variant(RecordId), TLocateOptions()))
           LoadRecord(list, true);
         else
@@ -488,7 +498,7 @@ void TForm11::Button1Click(TObject*) {
       return;
     }
     LoadedOperationId = OperationId;
-    TForm45::ReopenKeepingSort(list);
+    ShiftRecords::ReopenKeepingSort(list);
   } else {
     rec.RequestId = RequestId;
     rec.RequestLineId = RequestLineId;
@@ -496,7 +506,7 @@ void TForm11::Button1Click(TObject*) {
     const Integer addedId = ShopDay::AddShiftRecord(rec, SmenaIU);
     // Only a committed record is the dialog's: after a failure the next "Запись" inserts again.
     RecordId = addedId;
-    TForm45::ReopenKeepingSort(list);
+    ShiftRecords::ReopenKeepingSort(list);
     list->Locate(QStringLiteral("id"), RecordId, TLocateOptions() << loCaseInsensitive);
     Label10->SetCaption(IntToStr(RecordId));
     smena_gds_use->Close();

@@ -4,6 +4,8 @@
 // Every store changes the record and its time-sheet cells in one transaction.
 #pragma once
 
+#include <functional>
+
 #include "app/shared/RowVersion.h"
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
@@ -20,6 +22,15 @@ class TForm11 : public TForm {
   DECLARE_CLASS(TForm11, TForm)
  public:
   explicit TForm11(TComponent* AOwner) : TForm(AOwner) {}
+
+  // The list of shift records the dialog writes for: the production window's, which registers it as its unit
+  // starts. Shift is the shift that list shows (1 to 4), Records the records on view there (nullptr while none).
+  struct TShiftView {
+    std::function<int()> Shift;
+    std::function<TADOQuery*()> Records;
+  };
+  static void SetView(TShiftView View);
+  static const TShiftView& View();
 
   TGroupBox* GroupBox1 = nullptr;
   TLabel* Label13 = nullptr;

@@ -1,6 +1,5 @@
 #include "app/refdata/NormsForm.h"
 
-#include "app/main/KezErp.h"
 #include "app/shared/MainDataModule.h"
 
 TForm22* Form22 = nullptr;

@@ -1,6 +1,5 @@
 #include "app/refdata/OperationDialog.h"
 
-#include "app/main/KezErp.h"
 #include "app/shared/RefDataForms.h"
 #include "app/shared/MainDataModule.h"
 

@@ -1,6 +1,5 @@
 #include "app/refdata/OperationsForm.h"
 
-#include "app/main/KezErp.h"
 #include "app/refdata/RoutingOperationDialog.h"
 #include "app/refdata/OperationDialog.h"
 

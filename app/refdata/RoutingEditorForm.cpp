@@ -1,6 +1,5 @@
 #include "app/refdata/RoutingEditorForm.h"
 
-#include "app/main/KezErp.h"
 #include "app/refdata/RoutingOperationDialog.h"
 #include "app/refdata/ItemsForm.h"
 #include "app/shared/MainDataModule.h"

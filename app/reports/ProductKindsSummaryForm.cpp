@@ -1,6 +1,6 @@
 #include "app/reports/ProductKindsSummaryForm.h"
 
-#include "app/main/KezErp.h"
+#include "app/shared/RefDataForms.h"
 #include "app/reports/ReportLayoutForm.h"
 #include "app/shared/MainDataModule.h"
 

@@ -1,7 +1,6 @@
 #include "app/reports/ReportsForm.h"
 
 #include "app/shared/ExcelWorkbook.h"
-#include "app/main/KezErp.h"
 #include "app/shared/RefDataForms.h"
 #include "app/reports/WorkersReport.h"
 #include "app/reports/ProductsReport.h"

@@ -1,6 +1,5 @@
 #include "app/requests/RequestLinesForm.h"
 
-#include "app/main/KezErp.h"
 #include "app/warehouse/StockForm.h"
 #include "app/requests/RequestLineDialog.h"
 #include "app/shared/MainDataModule.h"

@@ -1,6 +1,5 @@
 #include "app/requests/RequestsForm.h"
 
-#include "app/main/KezErp.h"
 #include "app/warehouse/StockForm.h"
 #include "app/requests/RequestLinesForm.h"
 #include "app/requests/RequestDialog.h"

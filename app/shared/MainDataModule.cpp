@@ -1,8 +1,7 @@
 #include "app/shared/MainDataModule.h"
 
-#include "app/main/KezErp.h"
-#include "app/shared/RefDataForms.h"
-#include "app/shared/ShopDay.h"
+#include "app/shared/MoneyFields.h"
+#include "app/shared/Program.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/IOUtils.h"
 #include "framework/rtl/IniFiles.h"
@@ -20,9 +19,9 @@ const String ConnectionOptionTail = QStringLiteral(
     "ExtraSysTablePrefixes=;LFConversion=1;UpdatableCursors=1;"
     "TrueIsMinus1=0;BI=0;ByteaAsLongVarBinary=1;UseServerSidePrepare=1;LowerCaseIdentifier=0;D6=-101;"
     "OptionalErrors=0;XaOpt=1;") +
-    // A statement that waits on another session's lock gives up after ShopDay::LockWaitSeconds (its action is
+    // A statement that waits on another session's lock gives up after LockWaitSeconds (its action is
     // then told as waited too long), long before the command timeout.
-    QStringLiteral("ConnSettings={SET lock_timeout = '%1s'}").arg(ShopDay::LockWaitSeconds);
+    QStringLiteral("ConnSettings={SET lock_timeout = '%1s'}").arg(LockWaitSeconds);
 
 String ComposeConnectionString(const String& Server, const String& Database, const String& User,
                                const String& Password) {

@@ -17,6 +17,10 @@
 #include "framework/ado/ADODB.h"
 #include "framework/db/DB.h"
 
+// How long a user action may wait on other users' locks, all its waits together (seconds): the connection's
+// lock_timeout, and the deadline of every action of ShopDay.
+constexpr int LockWaitSeconds = 5;
+
 DECLARE_EXCEPTION(EStartupConfigError, Exception)
 
 // The server and database used when the command line names none.

@@ -5,7 +5,6 @@
 #include <set>
 #include <memory>
 
-#include "app/main/KezErp.h"
 #include "app/shared/MainDataModule.h"
 #include "framework/db/DBCommon.h"
 #include "framework/rtl/FMTBcd.h"
@@ -629,33 +628,6 @@ void ShowRowDialog(TRefDialogForm* Dialog, TDataSet* List, const std::function<v
 }
 
 namespace {
-// The columns that hold money, whichever statement reads them.
-const std::pair<const char16_t*, const char16_t*> MoneyColumns[] = {{u"cena", PriceFormat},
-                                                                    {u"price", PriceFormat},
-                                                                    {u"summa", MoneyFormat},
-                                                                    {u"full_price", MoneyFormat},
-                                                                    {u"nds", MoneyFormat}};
-
-void FormatMoneyFields(TDataSet* DataSet) {
-  for (const auto& [column, format] : MoneyColumns)
-    if (auto* f = dynamic_cast<TNumericField*>(DataSet->FindField(QString::fromUtf16(column))))
-      f->SetDisplayFormat(QString::fromUtf16(format));
-}
-}  // namespace
-
-void ShowMoneyFields(TComponent* Owner) {
-  for (Integer i = 0; i < Owner->ComponentCount(); ++i) {
-    auto* dataSet = dynamic_cast<TDataSet*>(Owner->Components(i));
-    if (!dataSet) continue;
-    FormatMoneyFields(dataSet);
-    dataSet->AfterOpen = [previous = dataSet->AfterOpen](TDataSet* DataSet) {
-      FormatMoneyFields(DataSet);
-      if (previous) previous(DataSet);
-    };
-  }
-}
-
-namespace {
 TComponent* OpenerForm(const String& FormName) { return Application ? Application->FindComponent(FormName) : nullptr; }
 }  // namespace
 
@@ -730,6 +702,17 @@ void TRefListForm::ShowPickerButtons(bool Picking) {
 }
 
 TDataSet* TRefListForm::List() const { return DataSource1 ? DataSource1->DataSet() : nullptr; }
+
+void PrepareAppWindow(TCustomForm* Form) {
+  TResourceStream icon(HInstance, QStringLiteral("Icon_1"), QStringLiteral("ico"));
+  Form->Icon()->LoadFromStream(&icon);
+  Form->SetBorderStyle(bsSingle);
+  TBorderIcons icons = Form->BorderIcons();
+  icons >> biMinimize >> biMaximize;
+  Form->SetBorderIcons(icons);
+  RefData::ShowMoneyFields(Form);
+  RefData::KeepTypedNumbers(Form);
+}
 
 void TRefListForm::FormCreate(TObject*) { PrepareAppWindow(this); }
 

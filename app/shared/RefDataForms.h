@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shared/MoneyFields.h"
 #include "app/shared/RowVersion.h"
 #include "framework/ado/ADODB.h"
 #include "framework/controls/DBCtrls.h"
@@ -203,14 +204,6 @@ _Recordset ExecuteChange(const String& Statement, TADOCommand* Command = nullptr
 void SetOpenerText(const String& FormName, const String& ControlName, const String& Text);
 void SetOpenerInt(const String& FormName, const String& MemberName, Integer Value);
 
-// Amounts of money (prices, sums, VAT) show two decimals wherever a list or a label shows them: the number fields
-// of the money columns in the data sets that Owner owns, now and after every opening (fields made while a data set
-// opens are new each time).
-void ShowMoneyFields(TComponent* Owner);
-// Display formats of money: a sum in kopecks; a price too, or to the four decimals it is stored with.
-inline constexpr char16_t MoneyFormat[] = u"#,##0.00";
-inline constexpr char16_t PriceFormat[] = u"#,##0.00##";
-
 // Text boxes take no more characters than their columns hold.
 struct TColumnEdit {
   TCustomEdit* Edit;
@@ -223,6 +216,11 @@ Integer ColumnLength(const String& Table, const String& Column);
 void LimitToColumns(const std::vector<TColumnEdit>& Edits);
 
 }  // namespace RefData
+
+// What every window of the program does when it is made: icon "Icon_1", a single border, no minimise and maximise
+// buttons, money shown with its decimals and number boxes that keep what was typed (RefData::ShowMoneyFields,
+// RefData::KeepTypedNumbers).
+void PrepareAppWindow(TCustomForm* Form);
 
 // A reference-data list: the grid over one of the data module's queries (through DataSource1) above the panel
 // with "Добавить", "Изменить", "Удалить", the filter edit and "Выход". The handlers here are the common ones;

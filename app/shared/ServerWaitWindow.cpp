@@ -1,6 +1,5 @@
 #include "app/shared/ServerWaitWindow.h"
 
-#include "app/main/KezErp.h"
 #include "app/shared/RefDataForms.h"
 #include "app/shared/MainDataModule.h"
 #include "framework/ado/ADODB.h"

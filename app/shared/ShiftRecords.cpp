@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/shared/MainDataModule.h"
+#include "app/shared/RefDataForms.h"
 
 namespace ShiftRecords {
 
@@ -41,6 +42,25 @@ void UpdateTimeSheetDays(std::vector<TCell> Cells) {
     cmd->Parameters()->ParamByName(QStringLiteral("data"))->SetValue(TDateTime(std::floor(double(c.Date))));
     cmd->Execute();
   }
+}
+
+TADOQuery* ShiftList(int Shift) {
+  switch (Shift) {
+    case 2:
+      return DataModule6->Smena2;
+    case 3:
+      return DataModule6->Smena3;
+    case 4:
+      return DataModule6->Smena4;
+    default:
+      return DataModule6->Smena1;
+  }
+}
+
+void ReopenKeepingSort(TADOQuery* Query) {
+  const String sort = Query->Sort();
+  RefData::Reopen(Query);
+  Query->SetSort(sort);
 }
 
 }  // namespace ShiftRecords

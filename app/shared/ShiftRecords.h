@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "framework/ado/ADODB.h"
 #include "framework/rtl/SysUtils.h"
 
 namespace ShiftRecords {
@@ -26,5 +27,10 @@ struct TCell {
 // transaction ends): two sessions that touch the same months then wait for each other instead of locking each
 // other crosswise.
 void UpdateTimeSheetDays(std::vector<TCell> Cells);
+
+// The list of one shift's records (the data module's Smena1..Smena4; any value but 2, 3, 4 is shift 1).
+TADOQuery* ShiftList(int Shift);
+// Reads a list of shift records again, keeping its sort and its current record.
+void ReopenKeepingSort(TADOQuery* Query);
 
 }  // namespace ShiftRecords

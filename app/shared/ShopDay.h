@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "app/shared/MainDataModule.h"
 #include "app/shared/RowVersion.h"
 #include "framework/ado/ADODB.h"
 #include "framework/rtl/SysUtils.h"
@@ -20,8 +21,8 @@
 namespace ShopDay {
 
 // How long a user action may wait on other users' locks, all its waits together (seconds); also the session's
-// lock_timeout.
-constexpr int LockWaitSeconds = 5;
+// lock_timeout (the data module's connection sets it).
+using ::LockWaitSeconds;
 
 // A user action that waited too long on another user's lock, or met a deadlock or a serialisation failure. SqlState
 // is 55P03 for every wait that ran out, also one the action's deadline ended.

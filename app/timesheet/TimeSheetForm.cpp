@@ -2,9 +2,9 @@
 #include "app/timesheet/TimeSheetForm.h"
 
 #include "app/shared/ExcelWorkbook.h"
-#include "app/main/KezErp.h"
+#include "app/shared/RefDataForms.h"
 #include "app/timesheet/TimeSheetReport.h"
-#include "app/warehouse/StockForm.h"
+#include "app/shared/UserRights.h"
 #include "app/shared/MainDataModule.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/ScopeGuard.h"

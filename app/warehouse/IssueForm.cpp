@@ -1,7 +1,6 @@
 #include "app/shared/ShopDay.h"
 #include "app/warehouse/IssueForm.h"
 
-#include "app/main/KezErp.h"
 #include "app/warehouse/StockForm.h"
 #include "app/shared/MainDataModule.h"
 

@@ -1,7 +1,7 @@
 #include "app/shared/ShopDay.h"
 #include "app/warehouse/ReceiptLineDialog.h"
 
-#include "app/main/KezErp.h"
+#include "app/shared/ServerErrors.h"
 #include "app/warehouse/StockForm.h"
 #include "app/warehouse/ReceiptLinesForm.h"
 #include "app/shared/MainDataModule.h"

@@ -1,6 +1,5 @@
 #include "app/warehouse/ReceiptLinesForm.h"
 
-#include "app/main/KezErp.h"
 #include "app/shared/ShopDay.h"
 #include "app/warehouse/StockForm.h"
 #include "app/warehouse/ReceiptLineDialog.h"

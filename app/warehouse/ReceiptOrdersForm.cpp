@@ -1,6 +1,5 @@
 #include "app/warehouse/ReceiptOrdersForm.h"
 
-#include "app/main/KezErp.h"
 #include "app/warehouse/StockForm.h"
 #include "app/warehouse/ReceiptLinesForm.h"
 #include "app/warehouse/ReceiptOrderDialog.h"

@@ -1,10 +1,7 @@
 #include "app/warehouse/StockForm.h"
 
-#include "app/main/KezErp.h"
-#include "app/main/LoginDialog.h"
 #include "app/refdata/ItemsForm.h"
 #include "app/warehouse/ReceiptOrdersForm.h"
-#include "app/production/ProductionForm.h"
 #include "app/warehouse/IssueForm.h"
 #include "app/shared/MainDataModule.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -27,13 +24,6 @@ PUBLISHED_BEGIN(TForm36)
 PUBLISHED_END
 
 namespace Warehouse {
-
-bool MayChangeRecords() {
-  if (!Form45) return true;
-  const String login = Form45->UserName;
-  if (login.isEmpty()) return true;
-  return login != u"econom" && TForm23::RightsOf(login).ChangeRecords;
-}
 
 bool FlagSet(TField* Field) {
   if (!Field || Field->IsNull()) return false;

@@ -4,13 +4,10 @@
 #pragma once
 
 #include "app/shared/RefDataForms.h"
+#include "app/shared/UserRights.h"
 #include "framework/ado/ADODB.h"
 
 namespace Warehouse {
-// The logged-in user may enter and change warehouse and request records (receipts, acceptance, requests,
-// reserve, issue): everybody whose shift-record buttons the login leaves enabled. The accept-only logins and
-// the viewer "econom" only look; the server refuses them the same changes. True before any login.
-bool MayChangeRecords();
 // A flag column as the driver delivers it ("1"/"0", or a text of the boolean); false for Null.
 bool FlagSet(TField* Field);
 // A number field as a floating-point value (0 for Null or an empty data set).
