@@ -15,7 +15,8 @@
 #   inside report/, the same way:
 #     core; preview, pdf, xlsx, web, editors: core; pagedoc: core pdf
 #   (report/CMakeLists.txt links likewise; no source sits in report/ itself)
-#   tests/ may include anything; bench/ and fuzz/ anything but tests/ (bench/ may use tests/common/).
+#   tests/ may include anything; bench/, fuzz/ and tools/ anything but tests/ (bench/ may use tests/common/);
+#   tools/ (the load harness) is built beside the program, outside its layers.
 #
 # Also:
 #   - quoted includes name a file by its path from the repository root ("framework/db/DB.h");
@@ -43,7 +44,7 @@ cd "$top"
 
 
 dirs=()
-for d in framework grid report app tests bench fuzz; do [ -d "$d" ] && dirs+=("$d"); done
+for d in framework grid report app tests bench fuzz tools; do [ -d "$d" ] && dirs+=("$d"); done
 layered=()
 for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
 
@@ -116,11 +117,7 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
     # - the PDF writer embeds the fonts it draws with: it finds their files (fontconfig) and reads their tables
     #   and advances (FreeType, whose headers are named through its own macros); the framework measures and draws
     #   text through its toolkit, which gives no font program to embed;
-    # - kez-shop-load is a load driver built beside the program, not part of it: it starts its clients as
-    #   processes and kills them at random moments (posix_spawn, SIGKILL, waitpid), which no window of the shop
-    #   needs from the framework.
     platform["report/pdf/QRPDFFiltFonts.cpp"] = "fontconfig/fontconfig.h ft2build.h FT_FREETYPE_H FT_TRUETYPE_TABLES_H FT_ADVANCES_H"
-    platform["app/ShopLoad.cpp"] = "signal.h spawn.h sys/wait.h unistd.h"
     for (f in platform) {
       m = split(platform[f], u, " ")
       for (i = 1; i <= m; i++) mayplatform[f " " u[i]] = 1

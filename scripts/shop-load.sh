@@ -50,7 +50,7 @@ fi
 if [ -z "${KEZ_TEST_PGHOST:-}" ]; then
   exec bash "$top/scripts/with-test-db.sh" bash "$0" "$@"
 fi
-program=${KEZ_SHOP_LOAD:-${KEZ_BUILD_DIR:-$top/build}/app/kez-shop-load}
+program=${KEZ_SHOP_LOAD:-${KEZ_BUILD_DIR:-$top/build}/tools/shop-load/kez-shop-load}
 [ -x "$program" ] || { echo "shop-load.sh: no $program (scripts/build.sh builds it)" >&2; exit 2; }
 
 sock=$KEZ_TEST_PGHOST

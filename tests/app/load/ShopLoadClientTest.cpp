@@ -13,8 +13,8 @@
 namespace {
 
 QString ShopLoadProgram() {
-  // build/tests/test_app_load -> build/app/kez-shop-load
-  return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/kez-shop-load"))
+  // build/tests/test_app_load -> build/tools/shop-load/kez-shop-load
+  return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/shop-load/kez-shop-load"))
       .canonicalFilePath();
 }
 
