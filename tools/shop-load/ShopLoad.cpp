@@ -6,9 +6,12 @@
 // server sessions at random and a session of the start-up account tries to take locks. Afterwards it checks what
 // the database holds against what the clients were told, and prints the figures.
 //
-//   kez-shop-load --host SOCKDIR --db DATABASE [--clients N] [--seconds S] [--kill-ms MS] [--seed X]
-//                 [--startup ACCOUNT --startup-password PASSWORD] [--self-check]
-// The clients read the start-up account from the configuration file as the program does (XDG_CONFIG_HOME).
+//   kez-shop-load --host SOCKDIR --db DATABASE [--port PORT] [--clients N] [--seconds S] [--kill-ms MS] [--seed X]
+//                 [--startup ACCOUNT] [--self-check]
+// The clients read the start-up account from the configuration file as the program does (XDG_CONFIG_HOME). The
+// passwords come from the environment, never from the command line (which every user of the machine can read):
+// KEZ_SHOP_LOAD_CLIENT_PASSWORD for the clients' login, KEZ_SHOP_LOAD_STARTUP_PASSWORD for the start-up account's
+// session that tries to take locks. The port is --port, else PGPORT, else 5432; the clients inherit all three.
 //
 // Exit status 0 when no invariant is broken; 1 otherwise; 2 for wrong use.
 #include <signal.h>
@@ -49,7 +52,6 @@ using Clock = std::chrono::steady_clock;
 
 // The login of the clients (enters and accepts) and the year their records are in, apart from the demo's.
 const char* const ClientLogin = "orsina";
-const char* const ClientPassword = "orsina-demo";
 constexpr int LoadYear = 2031;
 // The material use each record of the clients gets: small beside the receipts, so that reserves go on all day.
 const char* const MaterialUse = "0.001";
@@ -69,7 +71,10 @@ std::string RunOrders(const std::string& Alias) {
 struct TOptions {
   std::string Host, Db, Out;
   // The start-up account of the clients' configuration, whose session tries to take locks.
-  std::string StartupUser = "kez_start", StartupPassword = "kez-start-demo";
+  std::string StartupUser = "kez_start", StartupPassword;
+  // The clients' login's password, and the server's port (the cluster's socket in Host).
+  std::string ClientPassword;
+  int Port = 5432;
   int Clients = 8, Seconds = 30, KillMs = 700, Client = -1;
   // After the day: faults put into the data one at a time must each be found by the checks.
   bool SelfCheck = false;
@@ -96,7 +101,7 @@ std::string Quote(const std::string& S) {
 std::string Psql(const TOptions& O, const std::string& Sql, bool* Ok = nullptr, const std::string& User = "postgres",
                  const std::string& Password = "") {
   const std::string cmd = (Password.empty() ? std::string() : "PGPASSWORD=" + Quote(Password) + " ") +
-                          "psql -X -q -At -v ON_ERROR_STOP=1 -h " + Quote(O.Host) + " -p 5432 -U " + Quote(User) +
+                          "psql -X -q -At -v ON_ERROR_STOP=1 -h " + Quote(O.Host) + " -p " + std::to_string(O.Port) + " -U " + Quote(User) +
                           " -d " + Quote(O.Db) + " -c " + Quote(Sql) + " 2>&1";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -156,44 +161,120 @@ TOutcome Classify(const Exception& E) {
   return o;
 }
 
-int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
-  const QStringList args = StartPlatformApplication(Argc, Argv, QStringLiteral("kez-shop-load"));
-  (void)args;
-  SetProgramArguments({String::fromStdString(O.Host), String::fromStdString(O.Db)});
-  std::ofstream log(O.Out);
-  std::mt19937 rnd(O.Seed * 1000003u + unsigned(O.Client));
-  const auto pick = [&](int N) { return int(rnd() % unsigned(N)); };
-  const auto now = [] { return Clock::now(); };
-  const Clock::time_point end = now() + std::chrono::seconds(O.Seconds);
+// ---- a client ----------------------------------------------------------------------------------------------------
+
+// An outcome that leaves nothing changed: the action was refused or given up, its transaction rolled back.
+bool Unchanged(const std::string& Kind) { return Kind == "refused" || Kind == "waited" || Kind == "conflict"; }
+
+TDateTime LoadDate(int Month, int Day) { return EncodeDate(Word(LoadYear), Word(Month), Word(Day)); }
+
+std::string IsoDay(TDateTime Day) {
+  Word y = 0, m = 0, d = 0;
+  DecodeDate(Day, y, m, d);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u", unsigned(y), unsigned(m), unsigned(d));
+  return std::string(text);
+}
+
+// "Записать" reads the dialog's boxes: a lookup showing nothing, or a date box whose text is no date, would stop
+// it with a message box, which nobody here closes. The dialog must show what the day chose.
+void ReadyToSave(std::initializer_list<std::pair<TDBLookupComboboxEh*, Integer>> Lookups,
+                 std::initializer_list<TDBDateTimeEditEh*> Dates) {
+  for (const auto& [box, key] : Lookups)
+    if (RefData::LookupKey(box) != key)
+      throw Exception(QStringLiteral("Поле %1 не показывает запись %2").arg(box->Name()).arg(key));
+  for (TDBDateTimeEditEh* box : Dates) {
+    TDateTime day;
+    if (RefData::ReadTypedDate(box, box->Text(), false, day) != RefData::TTypedDate::Day)
+      throw Exception(QStringLiteral("Поле %1 показывает «%2»").arg(box->Name(), box->Text()));
+  }
+}
+
+// One id that a list of the moment offers (a user's choice in a window), 0 when none or the list failed.
+int PickId(const String& Sql) {
+  try {
+    const _Recordset r = DataModule6->ADO_DB->Execute(Sql);
+    return r && r->RecordCount() > 0 ? int(r->Value(0, QStringLiteral("id")).AsInteger()) : 0;
+  } catch (const Exception&) {
+    return 0;
+  }
+}
+
+// One client's day: it starts as the program does, then runs actions drawn at random until its time is up, each
+// logged with its time and outcome, and what it was told kept for the parent's comparison.
+class TClientDay {
+ public:
+  TClientDay(const TOptions& O, const TRefs& R)
+      : O(O), R(R), FLog(O.Out), FRnd(O.Seed * 1000003u + unsigned(O.Client)),
+        FEnd(Clock::now() + std::chrono::seconds(O.Seconds)) {}
 
   // The start as the program makes it: the data module on the start-up account (a few clients may find the
   // account's connection limit taken a moment; they try again, 51 times at most, and then end with status 3), then
-  // the login.
+  // the login; then the dialogs the day adds through (status 4 when they cannot be made). 0 once started.
+  int Start();
+  // The day's actions until its time is up.
+  void Run();
+
+ private:
+  struct TRec {
+    int Id;
+    int Day, Month, Shift, Hours;
+  };
+
+  int Pick(int N) { return int(FRnd() % unsigned(N)); }
+  ShopDay::TShiftRecord RecordOf(int Month, int Day, int Shift, int Hours) const;
+  std::string Act(const char* Kind, const std::function<std::string()>& Body);
+  void NotDone(const char* Kind, const std::string& Outcome, const std::string& Key);
+  int AddReceiptOrder(const String& Document, TDateTime Day);
+  int AddRequest(TDateTime Production, TDateTime Shipping);
+
+  // The kinds of action of the day.
+  void AddShiftRecord();
+  void ChangeShiftRecord();
+  void DeleteShiftRecord();
+  void AcceptShiftRecord();
+  void RebuildTimeSheet();
+  void AddReceipt();
+  void AcceptReceiptLine();
+  void AddReservedRequest();
+  void IssueReserveRow();
+  void ReadList();
+
+  const TOptions& O;
+  const TRefs& R;
+  std::ofstream FLog;
+  std::mt19937 FRnd;
+  const Clock::time_point FEnd;
+  Clock::time_point FDayStart;
+  std::vector<TRec> FMine;        // records acknowledged and not deleted
+  std::vector<int> FLines;        // my receipt lines not yet acknowledged as accepted
+  std::vector<int> FReserveRows;  // reserve rows not yet acknowledged as issued
+  int FDocuments = 0;             // receipt orders tried: each has a document number of its own
+};
+
+int TClientDay::Start() {
   for (int attempt = 0;; ++attempt) {
-    const Clock::time_point t0 = now();
+    const Clock::time_point t0 = Clock::now();
     try {
       Application->CreateForm(DataModule6);
       DataModule6->ADO_DB->Close();
       DataModule6->ADO_DB->SetConnectionString(ComposeConnectionString(
           String::fromStdString(O.Host), String::fromStdString(O.Db), QString::fromLatin1(ClientLogin),
-          QString::fromLatin1(ClientPassword)));
+          String::fromStdString(O.ClientPassword)));
       DataModule6->ADO_DB->Open();
-      log << "act\tstart\tok\t" << std::chrono::duration<double, std::milli>(now() - t0).count() << "\t\n";
+      FLog << "act\tstart\tok\t" << std::chrono::duration<double, std::milli>(Clock::now() - t0).count() << "\t\n";
       break;
     } catch (const Exception& E) {
       const TOutcome o = Classify(E);
-      log << "act\tstart\t" << o.Kind << "\t" << std::chrono::duration<double, std::milli>(now() - t0).count() << "\t"
-          << o.Text << "\n";
-      log.flush();
+      FLog << "act\tstart\t" << o.Kind << "\t" << std::chrono::duration<double, std::milli>(Clock::now() - t0).count()
+           << "\t" << o.Text << "\n";
+      FLog.flush();
       if (DataModule6) {
         delete DataModule6;
         DataModule6 = nullptr;
       }
-      if (attempt > 50 || now() > end) {
-        EndPlatformApplication();  // the application's own end, as after a day (left to exit, it crashed)
-        return 3;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100 + pick(400)));
+      if (attempt > 50 || Clock::now() > FEnd) return 3;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100 + Pick(400)));
     }
   }
 
@@ -204,312 +285,316 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
     Application->CreateForm(Form43);
   } catch (const Exception& E) {
     const TOutcome o = Classify(E);
-    log << "act\tstart\t" << o.Kind << "\t0\t" << o.Text << "\t0\n";
-    log.flush();
-    EndPlatformApplication();
+    FLog << "act\tstart\t" << o.Kind << "\t0\t" << o.Text << "\t0\n";
+    FLog.flush();
     return 4;
   }
-
-  struct TRec {
-    int Id;
-    int Day, Month, Shift, Hours;
-  };
-  std::vector<TRec> mine;        // records acknowledged and not deleted
-  std::vector<int> lines;        // my receipt lines not yet acknowledged as accepted
-  std::vector<int> reserveRows;  // reserve rows not yet acknowledged as issued
-  int documents = 0;             // receipt orders tried: each has a document number of its own
-  const Clock::time_point dayStart = now();
-  const auto date = [](int Month, int Day) { return EncodeDate(Word(LoadYear), Word(Month), Word(Day)); };
-  const auto isoDay = [](TDateTime Day) {
-    Word y = 0, m = 0, d = 0;
-    DecodeDate(Day, y, m, d);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u", unsigned(y), unsigned(m), unsigned(d));
-    return std::string(text);
-  };
-  const auto recordOf = [&](int Month, int Day, int Shift, int Hours) {
-    ShopDay::TShiftRecord r;
-    r.WorkerId = R.Worker;
-    r.ItemId = R.Item;
-    r.OperationId = R.Operation;
-    r.Price = QStringLiteral("10");
-    r.Quantity = QStringLiteral("5");
-    r.Hours = Hours;
-    r.Shift = Shift;
-    r.Date = date(Month, Day);
-    return r;
-  };
-  // An outcome that leaves nothing changed: the action was refused or given up, its transaction rolled back.
-  const auto unchanged = [](const std::string& Kind) {
-    return Kind == "refused" || Kind == "waited" || Kind == "conflict";
-  };
-  // Runs one action of kind Kind: logs its time, outcome and second of the day; what Body returns (the id or key
-  // of what was done, for the final comparison) is logged after it when it succeeded.
-  const auto act = [&](const char* Kind, const std::function<std::string()>& Body) {
-    const Clock::time_point t0 = now();
-    std::string ack;
-    TOutcome o{"ok", ""};
-    try {
-      ack = Body();
-    } catch (const Exception& E) {
-      o = Classify(E);
-    } catch (const std::exception& E) {
-      o = {"failed:std", E.what()};
-    }
-    log << "act\t" << Kind << "\t" << o.Kind << "\t" << std::chrono::duration<double, std::milli>(now() - t0).count()
-        << "\t" << o.Text << "\t" << std::chrono::duration<double>(t0 - dayStart).count() << "\n";
-    if (o.Kind == "ok" && !ack.empty()) log << ack << "\n";
-    if (o.Kind != "ok" && !unchanged(o.Kind)) log << "unsure\t" << Kind << "\n";
-    log.flush();
-    return o.Kind;
-  };
-  // An action with key Key that did not succeed: refused or given up (none of it may be stored), or its outcome
-  // not known (stored at most once).
-  const auto notDone = [&](const char* Kind, const std::string& Outcome, const std::string& Key) {
-    if (Outcome != "ok") log << (unchanged(Outcome) ? "not\t" : "maybe\t") << Kind << "\t" << Key << "\n";
-  };
-  // One id that a list of the moment offers (a user's choice in a window), 0 when none or the list failed.
-  const auto pickId = [&](const String& Sql) {
-    try {
-      const _Recordset r = DataModule6->ADO_DB->Execute(Sql);
-      return r && r->RecordCount() > 0 ? int(r->Value(0, QStringLiteral("id")).AsInteger()) : 0;
-    } catch (const Exception&) {
-      return 0;
-    }
-  };
-  // "Записать" reads the dialog's boxes: a lookup showing nothing, or a date box whose text is no date, would stop
-  // it with a message box, which nobody here closes. The dialog must show what the day chose.
-  const auto readyToSave = [](std::initializer_list<std::pair<TDBLookupComboboxEh*, Integer>> Lookups,
-                              std::initializer_list<TDBDateTimeEditEh*> Dates) {
-    for (const auto& [box, key] : Lookups)
-      if (RefData::LookupKey(box) != key)
-        throw Exception(QStringLiteral("Поле %1 не показывает запись %2").arg(box->Name()).arg(key));
-    for (TDBDateTimeEditEh* box : Dates) {
-      TDateTime day;
-      if (RefData::ReadTypedDate(box, box->Text(), false, day) != RefData::TTypedDate::Day)
-        throw Exception(QStringLiteral("Поле %1 показывает «%2»").arg(box->Name(), box->Text()));
-    }
-  };
-  // Склады > Склад ТМЦ > Приход > "Добавить" (the dialog as TForm37::Button1Click prepares it), the
-  // counterparty, the warehouse and the document number chosen, "Записать": the order the dialog's own save adds.
-  // The list of orders then stands on it: its id.
-  const auto addReceiptOrder = [&](const String& Document, TDateTime Day) {
-    TForm39* d = Form39;
-    d->SetTag(1);
-    d->Edit1->SetText(String());
-    d->Edit2->SetText(Document);
-    RefData::SetEditDate(d->DateTimePicker1, Day);
-    d->jur_person->Open();
-    d->department->Open();
-    const auto closeLookups = ScopeGuard([d] {
-      d->department->Close();
-      d->jur_person->Close();
-    });
-    RefData::SetLookupKey(d->cb_jur_person, R.Counterparty);
-    RefData::SetLookupKey(d->cb_department, R.Warehouse);
-    readyToSave({{d->cb_jur_person, R.Counterparty}, {d->cb_department, R.Warehouse}}, {d->DateTimePicker1});
-    d->Button1Click(d->Button1);
-    return int(RefData::IntField(DataModule6->stock_in, QStringLiteral("id")));
-  };
-  // Маркетинг > Заявки > "Добавить" (as TForm41::Button1Click), the counterparty, the client's worker as the
-  // person responsible and a shipping date a week on, "Записать"; the list of requests then stands on it.
-  const auto addRequest = [&](TDateTime Production, TDateTime Shipping) {
-    TForm43* d = Form43;
-    d->SetTag(1);
-    RefData::SetEditDate(d->DateTimePicker1, Production);
-    RefData::SetEditDate(d->DateTimePicker2, Shipping);
-    d->jur_person->Open();
-    d->person->Open();
-    const auto closeLookups = ScopeGuard([d] {
-      d->person->Close();
-      d->jur_person->Close();
-    });
-    RefData::SetLookupKey(d->cb_jur_person, R.Counterparty);
-    RefData::SetLookupKey(d->cb_person, R.Worker);
-    readyToSave({{d->cb_jur_person, R.Counterparty}, {d->cb_person, R.Worker}},
-                {d->DateTimePicker1, d->DateTimePicker2});
-    d->Button1Click(d->Button1);
-    return int(RefData::IntField(DataModule6->app_doc, QStringLiteral("id")));
-  };
-
-  while (now() < end) {
-    const int choice = pick(100);
-    if (choice < 22 || mine.empty()) {
-      const int m = 1 + pick(3), d = 1 + pick(28), s = 1 + pick(3), h = 1 + pick(8);
-      int id = 0;
-      const std::string added = act("shift.add", [&] {
-        id = ShopDay::AddShiftRecord(recordOf(m, d, s, h));
-        return "rec\t" + std::to_string(id) + "\t" + std::to_string(m) + "\t" + std::to_string(d) + "\t" +
-               std::to_string(s) + "\t" + std::to_string(h);
-      });
-      // A record refused leaves no key: the count of the worker's records tells whether one was stored.
-      notDone("shift.add", added, std::to_string(R.Worker));
-      if (added == "ok") {
-        mine.push_back({id, d, m, s, h});
-        // Its material use, as the record's "Расход ТМЦ" adds it: from now on anybody may accept the record.
-        const std::string used = act("shift.material", [&] {
-          const _Recordset r = RefData::ExecuteChange(
-              QStringLiteral("insert into accounts_dep.smena_gds_use (id_smena, id_gds_use, f_qty_use) values (%1, "
-                             "%2, %3) returning id")
-                  .arg(id)
-                  .arg(R.Material)
-                  .arg(QString::fromLatin1(MaterialUse)));
-          const int use = r && r->RecordCount() > 0 ? int(r->Value(0, QStringLiteral("id")).AsInteger()) : 0;
-          return "use\t" + std::to_string(use) + "\t" + std::to_string(id);
-        });
-        notDone("shift.material", used, std::to_string(id));
-      }
-    } else if (choice < 34) {
-      const size_t i = size_t(pick(int(mine.size())));
-      TRec changed = mine[i];
-      changed.Month = 1 + pick(3);
-      changed.Day = 1 + pick(28);
-      changed.Hours = 1 + pick(8);
-      bool stored = false;
-      const std::string done = act("shift.change", [&] {
-        // As a user who opens the record's dialog now and saves it: the record as read, or nothing.
-        const RefData::TRowAsRead row = ShopDay::StoredShiftRecord(changed.Id);
-        const RefData::TRowWrite written =
-            row.Id == 0
-                ? RefData::TRowWrite::Deleted
-                : ShopDay::ChangeShiftRecord(row, recordOf(changed.Month, changed.Day, changed.Shift, changed.Hours));
-        if (written == RefData::TRowWrite::Deleted) return std::string("gone\t") + std::to_string(changed.Id);
-        if (written == RefData::TRowWrite::Changed) return std::string("kept\t") + std::to_string(changed.Id);
-        stored = true;
-        return "rec\t" + std::to_string(changed.Id) + "\t" + std::to_string(changed.Month) + "\t" +
-               std::to_string(changed.Day) + "\t" + std::to_string(changed.Shift) + "\t" +
-               std::to_string(changed.Hours);
-      });
-      if (done == "ok") {
-        if (stored) mine[i] = changed;
-      } else if (!unchanged(done)) {
-        // Its state is not known now: left alone from here, and out of the final comparison.
-        log << "forget\t" << changed.Id << "\n";
-        mine.erase(mine.begin() + long(i));
-      }
-    } else if (choice < 42) {
-      const size_t i = size_t(pick(int(mine.size())));
-      const int id = mine[i].Id;
-      const std::string done = act("shift.delete", [&] {
-        const RefData::TRowAsRead row = ShopDay::StoredShiftRecord(id);
-        const RefData::TRowWrite written = row.Id == 0 ? RefData::TRowWrite::Deleted : ShopDay::DeleteShiftRecord(row);
-        if (written == RefData::TRowWrite::Changed) return std::string("kept\t") + std::to_string(id);
-        return (written == RefData::TRowWrite::Done ? std::string("del\t") : std::string("gone\t")) +
-               std::to_string(id);
-      });
-      if (done == "ok" || !unchanged(done)) {
-        if (done != "ok") log << "forget\t" << id << "\n";
-        mine.erase(mine.begin() + long(i));
-      }
-    } else if (choice < 50) {
-      // A record of the run with its material, of this client or another's (the first day's seeded ones too):
-      // accepted once, whoever accepts it as well.
-      const int id = pickId(QStringLiteral("select s.id from accounts_dep.smena s where s.ok <> 'ok' and s.data >= "
-                                           "make_date(%1, 1, 1) and s.data < make_date(%2, 1, 1) and exists (select "
-                                           "1 from accounts_dep.smena_gds_use u where u.id_smena = s.id) "
-                                           "order by random() limit 1")
-                                .arg(LoadYear)
-                                .arg(LoadYear + 1));
-      if (id > 0) {
-        act("shift.accept", [&] {
-          ShopDay::AcceptShiftRecord(id);
-          return "accepted\t" + std::to_string(id);
-        });
-      }
-    } else if (choice < 56) {
-      const int m = 1 + pick(3);
-      act("timesheet.rebuild", [&] {
-        ShopDay::RebuildTimeSheet(m, LoadYear);
-        return "rebuilt\t" + std::to_string(m);
-      });
-    } else if (choice < 66) {
-      const std::string document = RunDocument(O.Client, ++documents);
-      int order = 0, line = 0;
-      const int qty = 1 + pick(20);
-      const TDateTime today = Date();
-      const std::string added = act("receipt.add", [&] {
-        order = addReceiptOrder(QString::fromStdString(document), today);
-        return "order\t" + std::to_string(order) + "\t" + document + "\t" + isoDay(today);
-      });
-      notDone("receipt.add", added, document);
-      if (added == "ok") {
-        const std::string lined = act("receipt.line", [&] {
-          line = ShopDay::AddReceiptLine(order, R.Material, R.Unit, QString::number(qty), QStringLiteral("1.5"));
-          return "line\t" + std::to_string(line) + "\t" + std::to_string(order) + "\t" + std::to_string(qty);
-        });
-        notDone("receipt.line", lined, std::to_string(order));
-        if (lined == "ok") lines.push_back(line);
-      }
-    } else if (choice < 74) {
-      // A line of this client's, or any unaccepted one of the run (two clients may book the same line at once).
-      int line = 0;
-      if (!lines.empty() && pick(2) == 0) {
-        line = lines.back();
-        lines.pop_back();
-      } else {
-        line = pickId(QStringLiteral("select si.id from stk_stocks.spec_in si join stk_stocks.stock_in o on o.id = "
-                                     "si.id_stock_in where not si.accept and ") +
-                      QString::fromStdString(RunOrders("o")) + QStringLiteral(" order by random() limit 1"));
-      }
-      if (line > 0)
-        act("receipt.accept", [&] {
-          ShopDay::AcceptReceiptLine(line);
-          return "booked\t" + std::to_string(line);
-        });
-    } else if (choice < 82) {
-      int request = 0, line = 0;
-      const TDateTime today = Date(), shipping = TDateTime(double(today) + 7);
-      const std::string added = act("request.add", [&] {
-        request = addRequest(today, shipping);
-        return "request\t" + std::to_string(request) + "\t" + isoDay(today) + "\t" + isoDay(shipping);
-      });
-      notDone("request.add", added, std::to_string(R.Worker));
-      std::string lined, reserved;
-      if (added == "ok") {
-        lined = act("request.line", [&] {
-          line = ShopDay::AddRequestLine(request, R.Product, QStringLiteral("1"), 0);
-          return "rline\t" + std::to_string(line) + "\t" + std::to_string(request);
-        });
-        notDone("request.line", lined, std::to_string(request));
-      }
-      if (lined == "ok") {
-        reserved = act("request.reserve", [&] {
-          ShopDay::ReserveRequestLine(line);
-          return "reserved\t" + std::to_string(line);
-        });
-        notDone("request.reserve", reserved, std::to_string(line));
-      }
-      if (reserved == "ok") {
-        for (int row = 0, after = 0;
-             (row = pickId(QStringLiteral("select id from stk_stocks.spec_out where id_app_spec = %1 and id > %2 "
-                                          "order by id limit 1").arg(line).arg(after))) > 0;
-             after = row)
-          reserveRows.push_back(row);
-      }
-    } else if (choice < 88 && !reserveRows.empty()) {
-      const int row = reserveRows.back();
-      reserveRows.pop_back();
-      const std::string issued = act("request.issue", [&] {
-        ShopDay::IssueReserveRow(row);
-        return "issued\t" + std::to_string(row);
-      });
-      notDone("request.issue", issued, std::to_string(row));
-    } else {
-      act("report.read", [&] {
-        TADOQuery* lists[] = {DataModule6->stock, DataModule6->app_doc, DataModule6->stock_in};
-        TADOQuery* q = lists[pick(3)];
-        q->Close();
-        q->Open();
-        (void)q->RecordCount();
-        q->Close();
-        return std::string();
-      });
-    }
-  }
-  log << "done\n";
-  log.flush();
-  EndPlatformApplication();
   return 0;
+}
+
+ShopDay::TShiftRecord TClientDay::RecordOf(int Month, int Day, int Shift, int Hours) const {
+  ShopDay::TShiftRecord r;
+  r.WorkerId = R.Worker;
+  r.ItemId = R.Item;
+  r.OperationId = R.Operation;
+  r.Price = QStringLiteral("10");
+  r.Quantity = QStringLiteral("5");
+  r.Hours = Hours;
+  r.Shift = Shift;
+  r.Date = LoadDate(Month, Day);
+  return r;
+}
+
+// Runs one action of kind Kind: logs its time, outcome and second of the day; what Body returns (the id or key
+// of what was done, for the final comparison) is logged after it when it succeeded.
+std::string TClientDay::Act(const char* Kind, const std::function<std::string()>& Body) {
+  const Clock::time_point t0 = Clock::now();
+  std::string ack;
+  TOutcome o{"ok", ""};
+  try {
+    ack = Body();
+  } catch (const Exception& E) {
+    o = Classify(E);
+  } catch (const std::exception& E) {
+    o = {"failed:std", E.what()};
+  }
+  FLog << "act\t" << Kind << "\t" << o.Kind << "\t"
+       << std::chrono::duration<double, std::milli>(Clock::now() - t0).count() << "\t" << o.Text << "\t"
+       << std::chrono::duration<double>(t0 - FDayStart).count() << "\n";
+  if (o.Kind == "ok" && !ack.empty()) FLog << ack << "\n";
+  if (o.Kind != "ok" && !Unchanged(o.Kind)) FLog << "unsure\t" << Kind << "\n";
+  FLog.flush();
+  return o.Kind;
+}
+
+// An action with key Key that did not succeed: refused or given up (none of it may be stored), or its outcome
+// not known (stored at most once).
+void TClientDay::NotDone(const char* Kind, const std::string& Outcome, const std::string& Key) {
+  if (Outcome != "ok") FLog << (Unchanged(Outcome) ? "not\t" : "maybe\t") << Kind << "\t" << Key << "\n";
+}
+
+// Склады > Склад ТМЦ > Приход > "Добавить" (the dialog as TForm37::Button1Click prepares it), the
+// counterparty, the warehouse and the document number chosen, "Записать": the order the dialog's own save adds.
+// The list of orders then stands on it: its id.
+int TClientDay::AddReceiptOrder(const String& Document, TDateTime Day) {
+  TForm39* d = Form39;
+  d->SetTag(1);
+  d->Edit1->SetText(String());
+  d->Edit2->SetText(Document);
+  RefData::SetEditDate(d->DateTimePicker1, Day);
+  d->jur_person->Open();
+  d->department->Open();
+  const auto closeLookups = ScopeGuard([d] {
+    d->department->Close();
+    d->jur_person->Close();
+  });
+  RefData::SetLookupKey(d->cb_jur_person, R.Counterparty);
+  RefData::SetLookupKey(d->cb_department, R.Warehouse);
+  ReadyToSave({{d->cb_jur_person, R.Counterparty}, {d->cb_department, R.Warehouse}}, {d->DateTimePicker1});
+  d->Button1Click(d->Button1);
+  return int(RefData::IntField(DataModule6->stock_in, QStringLiteral("id")));
+}
+
+// Маркетинг > Заявки > "Добавить" (as TForm41::Button1Click), the counterparty, the client's worker as the
+// person responsible and a shipping date a week on, "Записать"; the list of requests then stands on it.
+int TClientDay::AddRequest(TDateTime Production, TDateTime Shipping) {
+  TForm43* d = Form43;
+  d->SetTag(1);
+  RefData::SetEditDate(d->DateTimePicker1, Production);
+  RefData::SetEditDate(d->DateTimePicker2, Shipping);
+  d->jur_person->Open();
+  d->person->Open();
+  const auto closeLookups = ScopeGuard([d] {
+    d->person->Close();
+    d->jur_person->Close();
+  });
+  RefData::SetLookupKey(d->cb_jur_person, R.Counterparty);
+  RefData::SetLookupKey(d->cb_person, R.Worker);
+  ReadyToSave({{d->cb_jur_person, R.Counterparty}, {d->cb_person, R.Worker}}, {d->DateTimePicker1, d->DateTimePicker2});
+  d->Button1Click(d->Button1);
+  return int(RefData::IntField(DataModule6->app_doc, QStringLiteral("id")));
+}
+
+void TClientDay::Run() {
+  FDayStart = Clock::now();
+  while (Clock::now() < FEnd) {
+    const int choice = Pick(100);
+    if (choice < 22 || FMine.empty())
+      AddShiftRecord();
+    else if (choice < 34)
+      ChangeShiftRecord();
+    else if (choice < 42)
+      DeleteShiftRecord();
+    else if (choice < 50)
+      AcceptShiftRecord();
+    else if (choice < 56)
+      RebuildTimeSheet();
+    else if (choice < 66)
+      AddReceipt();
+    else if (choice < 74)
+      AcceptReceiptLine();
+    else if (choice < 82)
+      AddReservedRequest();
+    else if (choice < 88 && !FReserveRows.empty())
+      IssueReserveRow();
+    else
+      ReadList();
+  }
+  FLog << "done\n";
+  FLog.flush();
+}
+
+void TClientDay::AddShiftRecord() {
+  const int m = 1 + Pick(3), d = 1 + Pick(28), s = 1 + Pick(3), h = 1 + Pick(8);
+  int id = 0;
+  const std::string added = Act("shift.add", [&] {
+    id = ShopDay::AddShiftRecord(RecordOf(m, d, s, h));
+    return "rec\t" + std::to_string(id) + "\t" + std::to_string(m) + "\t" + std::to_string(d) + "\t" +
+           std::to_string(s) + "\t" + std::to_string(h);
+  });
+  // A record refused leaves no key: the count of the worker's records tells whether one was stored.
+  NotDone("shift.add", added, std::to_string(R.Worker));
+  if (added != "ok") return;
+  FMine.push_back({id, d, m, s, h});
+  // Its material use, as the record's "Расход ТМЦ" adds it: from now on anybody may accept the record.
+  const std::string used = Act("shift.material", [&] {
+    const _Recordset r = RefData::ExecuteChange(
+        QStringLiteral("insert into accounts_dep.smena_gds_use (id_smena, id_gds_use, f_qty_use) values (%1, "
+                       "%2, %3) returning id")
+            .arg(id)
+            .arg(R.Material)
+            .arg(QString::fromLatin1(MaterialUse)));
+    const int use = r && r->RecordCount() > 0 ? int(r->Value(0, QStringLiteral("id")).AsInteger()) : 0;
+    return "use\t" + std::to_string(use) + "\t" + std::to_string(id);
+  });
+  NotDone("shift.material", used, std::to_string(id));
+}
+
+void TClientDay::ChangeShiftRecord() {
+  const size_t i = size_t(Pick(int(FMine.size())));
+  TRec changed = FMine[i];
+  changed.Month = 1 + Pick(3);
+  changed.Day = 1 + Pick(28);
+  changed.Hours = 1 + Pick(8);
+  bool stored = false;
+  const std::string done = Act("shift.change", [&] {
+    // As a user who opens the record's dialog now and saves it: the record as read, or nothing.
+    const RefData::TRowAsRead row = ShopDay::StoredShiftRecord(changed.Id);
+    const RefData::TRowWrite written =
+        row.Id == 0 ? RefData::TRowWrite::Deleted
+                    : ShopDay::ChangeShiftRecord(row, RecordOf(changed.Month, changed.Day, changed.Shift, changed.Hours));
+    if (written == RefData::TRowWrite::Deleted) return std::string("gone\t") + std::to_string(changed.Id);
+    if (written == RefData::TRowWrite::Changed) return std::string("kept\t") + std::to_string(changed.Id);
+    stored = true;
+    return "rec\t" + std::to_string(changed.Id) + "\t" + std::to_string(changed.Month) + "\t" +
+           std::to_string(changed.Day) + "\t" + std::to_string(changed.Shift) + "\t" + std::to_string(changed.Hours);
+  });
+  if (done == "ok") {
+    if (stored) FMine[i] = changed;
+  } else if (!Unchanged(done)) {
+    // Its state is not known now: left alone from here, and out of the final comparison.
+    FLog << "forget\t" << changed.Id << "\n";
+    FMine.erase(FMine.begin() + long(i));
+  }
+}
+
+void TClientDay::DeleteShiftRecord() {
+  const size_t i = size_t(Pick(int(FMine.size())));
+  const int id = FMine[i].Id;
+  const std::string done = Act("shift.delete", [&] {
+    const RefData::TRowAsRead row = ShopDay::StoredShiftRecord(id);
+    const RefData::TRowWrite written = row.Id == 0 ? RefData::TRowWrite::Deleted : ShopDay::DeleteShiftRecord(row);
+    if (written == RefData::TRowWrite::Changed) return std::string("kept\t") + std::to_string(id);
+    return (written == RefData::TRowWrite::Done ? std::string("del\t") : std::string("gone\t")) + std::to_string(id);
+  });
+  if (done == "ok" || !Unchanged(done)) {
+    if (done != "ok") FLog << "forget\t" << id << "\n";
+    FMine.erase(FMine.begin() + long(i));
+  }
+}
+
+// A record of the run with its material, of this client or another's (the first day's seeded ones too): accepted
+// once, whoever accepts it as well.
+void TClientDay::AcceptShiftRecord() {
+  const int id = PickId(QStringLiteral("select s.id from accounts_dep.smena s where s.ok <> 'ok' and s.data >= "
+                                       "make_date(%1, 1, 1) and s.data < make_date(%2, 1, 1) and exists (select "
+                                       "1 from accounts_dep.smena_gds_use u where u.id_smena = s.id) "
+                                       "order by random() limit 1")
+                            .arg(LoadYear)
+                            .arg(LoadYear + 1));
+  if (id <= 0) return;
+  Act("shift.accept", [&] {
+    ShopDay::AcceptShiftRecord(id);
+    return "accepted\t" + std::to_string(id);
+  });
+}
+
+void TClientDay::RebuildTimeSheet() {
+  const int m = 1 + Pick(3);
+  Act("timesheet.rebuild", [&] {
+    ShopDay::RebuildTimeSheet(m, LoadYear);
+    return "rebuilt\t" + std::to_string(m);
+  });
+}
+
+void TClientDay::AddReceipt() {
+  const std::string document = RunDocument(O.Client, ++FDocuments);
+  int order = 0, line = 0;
+  const int qty = 1 + Pick(20);
+  const TDateTime today = Date();
+  const std::string added = Act("receipt.add", [&] {
+    order = AddReceiptOrder(QString::fromStdString(document), today);
+    return "order\t" + std::to_string(order) + "\t" + document + "\t" + IsoDay(today);
+  });
+  NotDone("receipt.add", added, document);
+  if (added != "ok") return;
+  const std::string lined = Act("receipt.line", [&] {
+    line = ShopDay::AddReceiptLine(order, R.Material, R.Unit, QString::number(qty), QStringLiteral("1.5"));
+    return "line\t" + std::to_string(line) + "\t" + std::to_string(order) + "\t" + std::to_string(qty);
+  });
+  NotDone("receipt.line", lined, std::to_string(order));
+  if (lined == "ok") FLines.push_back(line);
+}
+
+// A line of this client's, or any unaccepted one of the run (two clients may book the same line at once).
+void TClientDay::AcceptReceiptLine() {
+  int line = 0;
+  if (!FLines.empty() && Pick(2) == 0) {
+    line = FLines.back();
+    FLines.pop_back();
+  } else {
+    line = PickId(QStringLiteral("select si.id from stk_stocks.spec_in si join stk_stocks.stock_in o on o.id = "
+                                 "si.id_stock_in where not si.accept and ") +
+                  QString::fromStdString(RunOrders("o")) + QStringLiteral(" order by random() limit 1"));
+  }
+  if (line <= 0) return;
+  Act("receipt.accept", [&] {
+    ShopDay::AcceptReceiptLine(line);
+    return "booked\t" + std::to_string(line);
+  });
+}
+
+void TClientDay::AddReservedRequest() {
+  int request = 0, line = 0;
+  const TDateTime today = Date(), shipping = TDateTime(double(today) + 7);
+  const std::string added = Act("request.add", [&] {
+    request = AddRequest(today, shipping);
+    return "request\t" + std::to_string(request) + "\t" + IsoDay(today) + "\t" + IsoDay(shipping);
+  });
+  NotDone("request.add", added, std::to_string(R.Worker));
+  if (added != "ok") return;
+  const std::string lined = Act("request.line", [&] {
+    line = ShopDay::AddRequestLine(request, R.Product, QStringLiteral("1"), 0);
+    return "rline\t" + std::to_string(line) + "\t" + std::to_string(request);
+  });
+  NotDone("request.line", lined, std::to_string(request));
+  if (lined != "ok") return;
+  const std::string reserved = Act("request.reserve", [&] {
+    ShopDay::ReserveRequestLine(line);
+    return "reserved\t" + std::to_string(line);
+  });
+  NotDone("request.reserve", reserved, std::to_string(line));
+  if (reserved != "ok") return;
+  for (int row = 0, after = 0;
+       (row = PickId(QStringLiteral("select id from stk_stocks.spec_out where id_app_spec = %1 and id > %2 "
+                                    "order by id limit 1")
+                         .arg(line)
+                         .arg(after))) > 0;
+       after = row)
+    FReserveRows.push_back(row);
+}
+
+void TClientDay::IssueReserveRow() {
+  const int row = FReserveRows.back();
+  FReserveRows.pop_back();
+  const std::string issued = Act("request.issue", [&] {
+    ShopDay::IssueReserveRow(row);
+    return "issued\t" + std::to_string(row);
+  });
+  NotDone("request.issue", issued, std::to_string(row));
+}
+
+void TClientDay::ReadList() {
+  Act("report.read", [&] {
+    TADOQuery* lists[] = {DataModule6->stock, DataModule6->app_doc, DataModule6->stock_in};
+    TADOQuery* q = lists[Pick(3)];
+    q->Close();
+    q->Open();
+    (void)q->RecordCount();
+    q->Close();
+    return std::string();
+  });
+}
+
+int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
+  (void)StartPlatformApplication(Argc, Argv, QStringLiteral("kez-shop-load"));
+  SetProgramArguments({String::fromStdString(O.Host), String::fromStdString(O.Db)});
+  TClientDay day(O, R);
+  const int started = day.Start();
+  if (started == 0) day.Run();
+  // The application's own end, after a day as after a start given up (left to exit, it crashed).
+  EndPlatformApplication();
+  return started;
 }
 
 // ---- the parent ------------------------------------------------------------------------------------------------
@@ -546,150 +631,67 @@ bool IsRawServerText(const std::string& T) {
   return T.empty();
 }
 
-int RunParent(const TOptions& O) {
-  char tmpl[] = "/tmp/kez-shop-load.XXXXXX";
-  const std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-  bool ok = true;
-  // The client's worker, the reference rows, and yesterday's records with material that the clients accept.
-  Psql(O, "DELETE FROM accounts_dep.smena WHERE extract(year FROM data) = " + std::to_string(LoadYear) +
-              "; DELETE FROM accounts_dep.h_tabel WHERE year = " + std::to_string(LoadYear),
-       &ok);
-  if (!ok) {
-    std::fprintf(stderr, "kez-shop-load: cannot reach the database %s on %s\n", O.Db.c_str(), O.Host.c_str());
-    return 2;
+// Threads that run beside the clients until the day ends: stopped and joined when the day is over, and when it is
+// left any other way (an error thrown, an early return), so that no thread outlives what it reads.
+class TBesideTheDay {
+ public:
+  explicit TBesideTheDay(std::atomic<bool>& Stop) : FStop(Stop) {}
+  TBesideTheDay(const TBesideTheDay&) = delete;
+  TBesideTheDay& operator=(const TBesideTheDay&) = delete;
+  ~TBesideTheDay() { StopAndJoin(); }
+
+  template <class TBody>
+  void Run(TBody&& Body) {
+    FThreads.emplace_back(std::forward<TBody>(Body));
   }
+  void StopAndJoin() {
+    FStop = true;
+    for (std::thread& t : FThreads)
+      if (t.joinable()) t.join();
+  }
+
+ private:
+  std::atomic<bool>& FStop;
+  std::vector<std::thread> FThreads;
+};
+
+// The parent's day: the database readied, the clients started with the disturbances beside them and waited for,
+// their logs read, what they were told held against what the database holds, and the figures printed.
+class TParentDay {
+ public:
+  explicit TParentDay(const TOptions& O) : O(O) {}
+
+  // The run's data and reference rows; false (said on stderr) when the database does not serve.
+  bool Prepare();
+  // The clients' day: started, with backends ended at random and the start-up account trying locks beside it.
+  void RunClients();
+  void ReadClientLogs();
+  // Everything that must hold after the day, as a list of what does not (empty: all holds).
+  std::vector<std::string> Check();
+  // The invariants and the day itself (each kind went through, lost sessions seen) into broken.
+  void CheckTheDay();
+  // With --self-check: faults planted one at a time must each be found.
+  void SelfCheck();
+  // The figures and the verdict; the exit status.
+  int PrintFigures();
+
+ private:
+  const TOptions& O;
+  // What the day began with.
+  std::string dir;  // the clients' logs
   TRefs refs;
-  const std::vector<std::string> ref = Lines(Psql(
-      O,
-      "SELECT (SELECT min(id) FROM cmn_inventory_items.inventory_items WHERE id > 0), "
-      "(SELECT min(id) FROM mnf_operation.operation), (SELECT min(id) FROM cmn_contractor.jur_person WHERE id > 0), "
-      "(SELECT min(id) FROM cmn_department.department WHERE type = 2), pt.id_gds, ii.id_msm, pt.id_inventory_items, "
-      "(SELECT min(id) FROM cmn_contractor.person WHERE id > 0) "
-      "FROM mnf_proc_tech.proc_tech pt JOIN cmn_inventory_items.inventory_items ii ON ii.id = pt.id_gds "
-      "JOIN cmn_inventory_items.inventory_items p ON p.id = pt.id_inventory_items WHERE p.massa > 0 "
-      "ORDER BY pt.id LIMIT 1"));
-  if (ref.empty() || sscanf(ref[0].c_str(), "%d|%d|%d|%d|%d|%d|%d|%d", &refs.Item, &refs.Operation, &refs.Counterparty,
-                            &refs.Warehouse, &refs.Material, &refs.Unit, &refs.Product, &refs.Responsible) != 8) {
-    std::fprintf(stderr, "kez-shop-load: the demo data lacks a product with a routing: %s\n",
-                 ref.empty() ? "" : ref[0].c_str());
-    return 2;
-  }
-  std::vector<int> workers;
-  for (const std::string& w : Lines(Psql(
-           O, "INSERT INTO cmn_contractor.person (s_caption) SELECT 'Нагрузка ' || g FROM generate_series(1, " +
-                  std::to_string(O.Clients) + ") g RETURNING id")))
-    workers.push_back(std::atoi(w.c_str()));
-  if (int(workers.size()) != O.Clients) {
-    std::fprintf(stderr, "kez-shop-load: cannot add the clients' workers\n");
-    return 2;
-  }
-  Psql(O, "WITH r AS (INSERT INTO accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, time) "
-          "SELECT make_date(" + std::to_string(LoadYear) + ", 1, 1), 1, w, " + std::to_string(refs.Item) + ", " +
-              std::to_string(refs.Operation) + ", 3, 0 FROM unnest(ARRAY[" +
-              [&] {
-                std::string s;
-                for (int w : workers) s += (s.empty() ? "" : ",") + std::to_string(w);
-                return s;
-              }() +
-              "]) w, generate_series(1, 5) RETURNING id) "
-              "INSERT INTO accounts_dep.smena_gds_use (id_smena, id_gds_use, f_qty_use) SELECT id, " +
-              std::to_string(refs.Material) + ", 0.001 FROM r");
-  const std::string stockSql = "SELECT coalesce(sum(count), 0) FROM stk_stocks.stock WHERE id_stock = " +
-                               std::to_string(refs.Warehouse) + " AND id_ii = " + std::to_string(refs.Material);
-  const double stockBefore = std::atof(Psql(O, stockSql).c_str());
-  const std::string acceptedBefore = Psql(O, "SELECT count(*) FROM accounts_dep.smena WHERE ok = 'ok'");
-  // What a reserve of one product takes of its material (a request line of quantity 1, unpainted).
-  const double need = std::atof(
-      Psql(O, "SELECT massa FROM cmn_inventory_items.inventory_items WHERE id = " + std::to_string(refs.Product))
-          .c_str());
-
-  // The clients.
-  const Clock::time_point start = Clock::now();
+  std::vector<int> workers;  // one per client, its own
+  std::string stockSql;
+  double stockBefore = 0;
+  std::string acceptedBefore;
+  double need = 0;  // the material one reserve takes
+  std::string workerList;
+  // The clients and what ran beside them.
   std::vector<pid_t> pids;
-  for (int i = 0; i < O.Clients; ++i) {
-    std::ostringstream r;
-    r << refs.Item << "," << refs.Operation << "," << refs.Counterparty << "," << refs.Warehouse << "," << refs.Material
-      << "," << refs.Unit << "," << refs.Product << "," << refs.Responsible << "," << workers[size_t(i)];
-    pids.push_back(Spawn({Self(), "--client", std::to_string(i), "--host", O.Host, "--db", O.Db, "--seconds",
-                          std::to_string(O.Seconds), "--seed", std::to_string(O.Seed), "--out",
-                          dir + "/client-" + std::to_string(i) + ".log", "--refs", r.str()}));
-  }
-
-  // Backends ended at random, and the start-up account trying to take what the shop's writers wait for.
-  std::atomic<bool> stop{false};
+  std::vector<int> codes;  // exit statuses
+  double elapsed = 0;
   std::atomic<int> killed{0}, startupTries{0}, startupTaken{0};
   std::string startupTakenWhat;
-  std::thread killer([&] {
-    std::mt19937 rnd(O.Seed);
-    while (!stop && O.KillMs > 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(O.KillMs / 2 + int(rnd() % unsigned(O.KillMs))));
-      if (stop) break;
-      const std::string n = Psql(O, std::string("SELECT count(pg_terminate_backend(pid)) FROM (SELECT pid FROM "
-                                                "pg_stat_activity WHERE usename = '") +
-                                        ClientLogin + "' AND datname = current_database() ORDER BY random() LIMIT 1) k");
-      killed += std::atoi(n.c_str());
-    }
-  });
-  std::thread intruder([&] {
-    const char* const attempts[] = {
-        "SELECT pg_advisory_lock(hashtext('accounts_dep.h_tabel'), 203101)",
-        "SELECT pg_try_advisory_xact_lock(1)",
-        "SELECT accounts_dep.h_tabel_hold_month(2031, 1)",
-        "SELECT * FROM accounts_dep.h_tabel_month_lock FOR KEY SHARE",
-        "LOCK TABLE public.version_stamp IN EXCLUSIVE MODE",
-        "SELECT * FROM cmn_msm.msm FOR SHARE",
-        "SELECT * FROM public.version_stamp FOR UPDATE",
-    };
-    size_t i = 0;
-    while (!stop) {
-      bool took = false;
-      const std::string a = attempts[i++ % (sizeof attempts / sizeof *attempts)];
-      Psql(O, "BEGIN; " + a + "; SELECT pg_sleep(0.5); ROLLBACK", &took, O.StartupUser, O.StartupPassword);
-      ++startupTries;
-      if (took) {
-        ++startupTaken;
-        startupTakenWhat = a;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-  });
-
-  // Bounded: a client that has not ended a minute after its time is ended.
-  const Clock::time_point deadline = start + std::chrono::seconds(O.Seconds + 60);
-  std::vector<int> codes(pids.size(), -1);
-  for (size_t done = 0; done < pids.size();) {
-    bool any = false;
-    for (size_t i = 0; i < pids.size(); ++i) {
-      if (codes[i] != -1) continue;
-      if (pids[i] <= 0) {  // never started: nothing to wait for, and its day is reported as not done
-        codes[i] = 127;
-        ++done;
-        any = true;
-        continue;
-      }
-      int st = 0;
-      if (waitpid(pids[i], &st, WNOHANG) == pids[i]) {
-        codes[i] = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-        ++done;
-        any = true;
-      }
-    }
-    if (Clock::now() > deadline) {
-      for (size_t i = 0; i < pids.size(); ++i)
-        if (codes[i] == -1 && pids[i] > 0) {
-          kill(pids[i], SIGKILL);
-          waitpid(pids[i], nullptr, 0);
-          codes[i] = 999;
-          ++done;
-        }
-    }
-    if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  stop = true;
-  killer.join();
-  intruder.join();
-
   // What the clients did and were told. Every acknowledged action left its id or key in the log right after its
   // line; an action refused or given up left the key of what must not be stored ("not"), one of unknown outcome the
   // key of what may be stored once ("maybe").
@@ -724,6 +726,164 @@ int RunParent(const TOptions& O) {
   std::vector<std::string> raw;
   std::vector<std::string> broken;
   int actions = 0;
+  int acknowledged = 0;  // shift records acknowledged and kept, counted by Check
+  // Per kind of action: the actions acknowledged, those the database holds as acknowledged, those it does not, and
+  // those whose state a later action of unknown outcome hid; the actions refused or given up, and what the
+  // database holds beyond what the clients were told (a refused action stored, an action stored twice).
+  struct TTally {
+    int Acknowledged = 0, Found = 0, Missing = 0, Unknown = 0, NotDone = 0, StoredAnyway = 0;
+    std::string FirstMissing, FirstStored;
+  };
+  std::map<std::string, TTally> tally;
+  std::map<std::string, TTally> told;  // the tally of the day, before any self-check
+};
+
+bool TParentDay::Prepare() {
+  char tmpl[] = "/tmp/kez-shop-load.XXXXXX";
+  dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+  bool ok = true;
+  // The client's worker, the reference rows, and yesterday's records with material that the clients accept.
+  Psql(O, "DELETE FROM accounts_dep.smena WHERE extract(year FROM data) = " + std::to_string(LoadYear) +
+              "; DELETE FROM accounts_dep.h_tabel WHERE year = " + std::to_string(LoadYear),
+       &ok);
+  if (!ok) {
+    std::fprintf(stderr, "kez-shop-load: cannot reach the database %s on %s\n", O.Db.c_str(), O.Host.c_str());
+    return false;
+  }
+  const std::vector<std::string> ref = Lines(Psql(
+      O,
+      "SELECT (SELECT min(id) FROM cmn_inventory_items.inventory_items WHERE id > 0), "
+      "(SELECT min(id) FROM mnf_operation.operation), (SELECT min(id) FROM cmn_contractor.jur_person WHERE id > 0), "
+      "(SELECT min(id) FROM cmn_department.department WHERE type = 2), pt.id_gds, ii.id_msm, pt.id_inventory_items, "
+      "(SELECT min(id) FROM cmn_contractor.person WHERE id > 0) "
+      "FROM mnf_proc_tech.proc_tech pt JOIN cmn_inventory_items.inventory_items ii ON ii.id = pt.id_gds "
+      "JOIN cmn_inventory_items.inventory_items p ON p.id = pt.id_inventory_items WHERE p.massa > 0 "
+      "ORDER BY pt.id LIMIT 1"));
+  if (ref.empty() || sscanf(ref[0].c_str(), "%d|%d|%d|%d|%d|%d|%d|%d", &refs.Item, &refs.Operation, &refs.Counterparty,
+                            &refs.Warehouse, &refs.Material, &refs.Unit, &refs.Product, &refs.Responsible) != 8) {
+    std::fprintf(stderr, "kez-shop-load: the demo data lacks a product with a routing: %s\n",
+                 ref.empty() ? "" : ref[0].c_str());
+    return false;
+  }
+  for (const std::string& w : Lines(Psql(
+           O, "INSERT INTO cmn_contractor.person (s_caption) SELECT 'Нагрузка ' || g FROM generate_series(1, " +
+                  std::to_string(O.Clients) + ") g RETURNING id")))
+    workers.push_back(std::atoi(w.c_str()));
+  if (int(workers.size()) != O.Clients) {
+    std::fprintf(stderr, "kez-shop-load: cannot add the clients' workers\n");
+    return false;
+  }
+  Psql(O, "WITH r AS (INSERT INTO accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, time) "
+          "SELECT make_date(" + std::to_string(LoadYear) + ", 1, 1), 1, w, " + std::to_string(refs.Item) + ", " +
+              std::to_string(refs.Operation) + ", 3, 0 FROM unnest(ARRAY[" +
+              [&] {
+                std::string s;
+                for (int w : workers) s += (s.empty() ? "" : ",") + std::to_string(w);
+                return s;
+              }() +
+              "]) w, generate_series(1, 5) RETURNING id) "
+              "INSERT INTO accounts_dep.smena_gds_use (id_smena, id_gds_use, f_qty_use) SELECT id, " +
+              std::to_string(refs.Material) + ", 0.001 FROM r");
+  stockSql = "SELECT coalesce(sum(count), 0) FROM stk_stocks.stock WHERE id_stock = " +
+                               std::to_string(refs.Warehouse) + " AND id_ii = " + std::to_string(refs.Material);
+  stockBefore = std::atof(Psql(O, stockSql).c_str());
+  acceptedBefore = Psql(O, "SELECT count(*) FROM accounts_dep.smena WHERE ok = 'ok'");
+  // What a reserve of one product takes of its material (a request line of quantity 1, unpainted).
+  need = std::atof(
+      Psql(O, "SELECT massa FROM cmn_inventory_items.inventory_items WHERE id = " + std::to_string(refs.Product))
+          .c_str());
+
+  for (int w : workers) workerList += (workerList.empty() ? "" : ",") + std::to_string(w);
+  return true;
+}
+
+void TParentDay::RunClients() {
+  // The clients.
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < O.Clients; ++i) {
+    std::ostringstream r;
+    r << refs.Item << "," << refs.Operation << "," << refs.Counterparty << "," << refs.Warehouse << "," << refs.Material
+      << "," << refs.Unit << "," << refs.Product << "," << refs.Responsible << "," << workers[size_t(i)];
+    pids.push_back(Spawn({Self(), "--client", std::to_string(i), "--host", O.Host, "--db", O.Db, "--seconds",
+                          std::to_string(O.Seconds), "--seed", std::to_string(O.Seed), "--out",
+                          dir + "/client-" + std::to_string(i) + ".log", "--refs", r.str()}));
+  }
+
+  // Backends ended at random, and the start-up account trying to take what the shop's writers wait for.
+  std::atomic<bool> stop{false};
+  TBesideTheDay beside(stop);
+  beside.Run([&] {
+    std::mt19937 rnd(O.Seed);
+    while (!stop && O.KillMs > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(O.KillMs / 2 + int(rnd() % unsigned(O.KillMs))));
+      if (stop) break;
+      const std::string n = Psql(O, std::string("SELECT count(pg_terminate_backend(pid)) FROM (SELECT pid FROM "
+                                                "pg_stat_activity WHERE usename = '") +
+                                        ClientLogin + "' AND datname = current_database() ORDER BY random() LIMIT 1) k");
+      killed += std::atoi(n.c_str());
+    }
+  });
+  beside.Run([&] {
+    const char* const attempts[] = {
+        "SELECT pg_advisory_lock(hashtext('accounts_dep.h_tabel'), 203101)",
+        "SELECT pg_try_advisory_xact_lock(1)",
+        "SELECT accounts_dep.h_tabel_hold_month(2031, 1)",
+        "SELECT * FROM accounts_dep.h_tabel_month_lock FOR KEY SHARE",
+        "LOCK TABLE public.version_stamp IN EXCLUSIVE MODE",
+        "SELECT * FROM cmn_msm.msm FOR SHARE",
+        "SELECT * FROM public.version_stamp FOR UPDATE",
+    };
+    size_t i = 0;
+    while (!stop) {
+      bool took = false;
+      const std::string a = attempts[i++ % (sizeof attempts / sizeof *attempts)];
+      Psql(O, "BEGIN; " + a + "; SELECT pg_sleep(0.5); ROLLBACK", &took, O.StartupUser, O.StartupPassword);
+      ++startupTries;
+      if (took) {
+        ++startupTaken;
+        startupTakenWhat = a;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+
+  // Bounded: a client that has not ended a minute after its time is ended.
+  const Clock::time_point deadline = start + std::chrono::seconds(O.Seconds + 60);
+  codes.assign(pids.size(), -1);
+  for (size_t done = 0; done < pids.size();) {
+    bool any = false;
+    for (size_t i = 0; i < pids.size(); ++i) {
+      if (codes[i] != -1) continue;
+      if (pids[i] <= 0) {  // never started: nothing to wait for, and its day is reported as not done
+        codes[i] = 127;
+        ++done;
+        any = true;
+        continue;
+      }
+      int st = 0;
+      if (waitpid(pids[i], &st, WNOHANG) == pids[i]) {
+        codes[i] = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        ++done;
+        any = true;
+      }
+    }
+    if (Clock::now() > deadline) {
+      for (size_t i = 0; i < pids.size(); ++i)
+        if (codes[i] == -1 && pids[i] > 0) {
+          kill(pids[i], SIGKILL);
+          waitpid(pids[i], nullptr, 0);
+          codes[i] = 999;
+          ++done;
+        }
+    }
+    if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  beside.StopAndJoin();
+
+}
+
+void TParentDay::ReadClientLogs() {
   for (int i = 0; i < O.Clients; ++i) {
     std::ifstream in(dir + "/client-" + std::to_string(i) + ".log");
     bool finished = false;
@@ -785,368 +945,359 @@ int RunParent(const TOptions& O) {
       broken.push_back("client " + std::to_string(i) + " did not finish its day (exit " +
                        std::to_string(codes[size_t(i)]) + ")");
   }
-  // ---- the invariants ----
-  // Everything that must hold after the day, as a list of what does not (empty: all holds).
-  int acknowledged = 0;
-  // Per kind of action: the actions acknowledged, those the database holds as acknowledged, those it does not, and
-  // those whose state a later action of unknown outcome hid; the actions refused or given up, and what the
-  // database holds beyond what the clients were told (a refused action stored, an action stored twice).
-  struct TTally {
-    int Acknowledged = 0, Found = 0, Missing = 0, Unknown = 0, NotDone = 0, StoredAnyway = 0;
-    std::string FirstMissing, FirstStored;
+}
+
+std::vector<std::string> TParentDay::Check() {
+  std::vector<std::string> broken;
+  acknowledged = 0;
+  tally.clear();
+  const std::string year = std::to_string(LoadYear);
+  const auto judge = [&](const std::string& Kind, bool Found, const std::function<std::string()>& What) {
+    TTally& t = tally[Kind];
+    ++t.Acknowledged;
+    if (Found)
+      ++t.Found;
+    else if (++t.Missing == 1)
+      t.FirstMissing = What();
   };
-  std::map<std::string, TTally> tally;
-  std::string workerList;
-  for (int w : workers) workerList += (workerList.empty() ? "" : ",") + std::to_string(w);
-  const auto check = [&] {
-    std::vector<std::string> broken;
-    acknowledged = 0;
-    tally.clear();
-    const std::string year = std::to_string(LoadYear);
-    const auto judge = [&](const std::string& Kind, bool Found, const std::function<std::string()>& What) {
-      TTally& t = tally[Kind];
-      ++t.Acknowledged;
-      if (Found)
-        ++t.Found;
-      else if (++t.Missing == 1)
-        t.FirstMissing = What();
-    };
-    const auto unknown = [&](const std::string& Kind) {
-      ++tally[Kind].Acknowledged;
-      ++tally[Kind].Unknown;
-    };
-    const auto storedBeyond = [&](const std::string& Kind, const std::string& What) {
-      if (++tally[Kind].StoredAnyway == 1) tally[Kind].FirstStored = What;
-    };
-    const auto judgeNot = [&](const std::string& Kind, bool Stored, const std::function<std::string()>& What) {
-      ++tally[Kind].NotDone;
-      if (Stored) storedBeyond(Kind, What());
-    };
-    // The rows of a query, their columns apart.
-    const auto rows = [&](const std::string& Sql) {
-      std::vector<std::vector<std::string>> r;
-      for (const std::string& l : Lines(Psql(O, Sql))) {
-        std::vector<std::string> c;
-        std::istringstream ls(l);
-        for (std::string x; std::getline(ls, x, '|');) c.push_back(x);
-        if (l.back() == '|') c.push_back("");
-        r.push_back(c);
-      }
-      return r;
-    };
-    const auto joined = [](const std::vector<std::string>& Row) {
-      std::string r;
-      for (const std::string& c : Row) r += (r.empty() ? "" : "|") + c;
-      return r;
-    };
-    const auto same = [](const std::string& Stored, double Told) {
-      return std::abs(std::atof(Stored.c_str()) - Told) < 1e-9;
-    };
-    const auto num = [](const std::string& S) { return std::atoi(S.c_str()); };
-    // Every acknowledged record is stored once, as last acknowledged; every acknowledged delete is gone; a worker has
-    // no record beyond those and the adds whose outcome is unknown.
-    std::map<int, std::string> stored;
-    std::map<int, int> storedPerWorker, workerOf;
-    for (const std::string& l : Lines(Psql(O, "SELECT id, w_id, extract(month FROM data)::int || ' ' || "
-                                              "extract(day FROM data)::int || ' ' || smena || ' ' || time FROM "
-                                              "accounts_dep.smena WHERE time > 0 AND extract(year FROM data) = " +
-                                                  year))) {
-      int id = 0, w = 0;
-      char rest[64] = {0};
-      if (sscanf(l.c_str(), "%d|%d|%63[^\n]", &id, &w, rest) == 3) {
-        stored[id] = rest;
-        workerOf[id] = w;
-        ++storedPerWorker[w];
-      }
+  const auto unknown = [&](const std::string& Kind) {
+    ++tally[Kind].Acknowledged;
+    ++tally[Kind].Unknown;
+  };
+  const auto storedBeyond = [&](const std::string& Kind, const std::string& What) {
+    if (++tally[Kind].StoredAnyway == 1) tally[Kind].FirstStored = What;
+  };
+  const auto judgeNot = [&](const std::string& Kind, bool Stored, const std::function<std::string()>& What) {
+    ++tally[Kind].NotDone;
+    if (Stored) storedBeyond(Kind, What());
+  };
+  // The rows of a query, their columns apart.
+  const auto rows = [&](const std::string& Sql) {
+    std::vector<std::vector<std::string>> r;
+    for (const std::string& l : Lines(Psql(O, Sql))) {
+      std::vector<std::string> c;
+      std::istringstream ls(l);
+      for (std::string x; std::getline(ls, x, '|');) c.push_back(x);
+      if (l.back() == '|') c.push_back("");
+      r.push_back(c);
     }
-    std::map<int, int> alivePerWorker;
-    for (const auto& [id, value] : records) {
-      // The record's acknowledged writes: each but the last was overwritten by the next, the last must hold.
-      const std::vector<std::string>& told = writes.at(id);
-      const size_t before = broken.size();
-      if (forgotten.count(id)) {
-        for (const std::string& kind : told) unknown(kind);
-        continue;
-      }
-      if (deleted.count(id)) {
-        if (stored.count(id)) broken.push_back("record " + std::to_string(id) + " was deleted and is still there");
+    return r;
+  };
+  const auto joined = [](const std::vector<std::string>& Row) {
+    std::string r;
+    for (const std::string& c : Row) r += (r.empty() ? "" : "|") + c;
+    return r;
+  };
+  const auto same = [](const std::string& Stored, double Told) {
+    return std::abs(std::atof(Stored.c_str()) - Told) < 1e-9;
+  };
+  const auto num = [](const std::string& S) { return std::atoi(S.c_str()); };
+  // Every acknowledged record is stored once, as last acknowledged; every acknowledged delete is gone; a worker has
+  // no record beyond those and the adds whose outcome is unknown.
+  std::map<int, std::string> stored;
+  std::map<int, int> storedPerWorker, workerOf;
+  for (const std::string& l : Lines(Psql(O, "SELECT id, w_id, extract(month FROM data)::int || ' ' || "
+                                            "extract(day FROM data)::int || ' ' || smena || ' ' || time FROM "
+                                            "accounts_dep.smena WHERE time > 0 AND extract(year FROM data) = " +
+                                                year))) {
+    int id = 0, w = 0;
+    char rest[64] = {0};
+    if (sscanf(l.c_str(), "%d|%d|%63[^\n]", &id, &w, rest) == 3) {
+      stored[id] = rest;
+      workerOf[id] = w;
+      ++storedPerWorker[w];
+    }
+  }
+  std::map<int, int> alivePerWorker;
+  for (const auto& [id, value] : records) {
+    // The record's acknowledged writes: each but the last was overwritten by the next, the last must hold.
+    const std::vector<std::string>& told = writes.at(id);
+    const size_t before = broken.size();
+    if (forgotten.count(id)) {
+      for (const std::string& kind : told) unknown(kind);
+      continue;
+    }
+    if (deleted.count(id)) {
+      if (stored.count(id)) broken.push_back("record " + std::to_string(id) + " was deleted and is still there");
+    } else {
+      ++acknowledged;
+      const auto s = stored.find(id);
+      if (s == stored.end()) {
+        broken.push_back("record " + std::to_string(id) + " was acknowledged and is not stored");
       } else {
-        ++acknowledged;
-        const auto s = stored.find(id);
-        if (s == stored.end()) {
-          broken.push_back("record " + std::to_string(id) + " was acknowledged and is not stored");
-        } else {
-          ++alivePerWorker[workerOf[id]];
-          if (s->second != value)
-            broken.push_back("record " + std::to_string(id) + " holds " + s->second + ", acknowledged " + value);
-        }
+        ++alivePerWorker[workerOf[id]];
+        if (s->second != value)
+          broken.push_back("record " + std::to_string(id) + " holds " + s->second + ", acknowledged " + value);
       }
-      for (size_t k = 0; k < told.size(); ++k)
-        judge(told[k], k + 1 < told.size() || broken.size() == before, [&] { return broken.back(); });
     }
-    // No record stored twice: a worker's records are those acknowledged, and at most the adds and changes whose
-    // outcome is not known.
-    std::map<int, int> forgottenPerWorker;
-    for (int id : forgotten)
-      if (workerOf.count(id)) ++forgottenPerWorker[workerOf[id]];
-    for (const auto& [w, n] : storedPerWorker)
-      if (n > alivePerWorker[w] + unsureAdds[w] + forgottenPerWorker[w]) {
-        broken.push_back("worker " + std::to_string(w) + " has " + std::to_string(n) + " records, " +
-                         std::to_string(alivePerWorker[w]) + " acknowledged and " +
-                         std::to_string(unsureAdds[w] + forgottenPerWorker[w]) + " of unknown outcome");
-        storedBeyond("shift.add", broken.back());
-      }
-    for (size_t n = notStored["shift.add"].size(); n > 0; --n) judgeNot("shift.add", false, {});
-    // Every time-sheet cell of the run's months is the sum of its records (rebuilt or saved cell by cell).
-    // The month of every cell that differs.
-    const std::vector<std::string> offCells = Lines(Psql(
-        O,
-        "WITH sheet AS (SELECT h.smena, h.w_id, h.month, x.day::int, x.hours FROM accounts_dep.h_tabel h, "
-        "unnest(array[d1,d2,d3,d4,d5,d6,d7,d8,d9,d10,d11,d12,d13,d14,d15,d16,d17,d18,d19,d20,d21,d22,d23,d24,d25,d26,"
-        "d27,d28,d29,d30,d31]) WITH ORDINALITY AS x(hours, day) WHERE h.year = " +
-            year +
-            " AND x.hours <> 0), "
-            "recs AS (SELECT smena, w_id, extract(month FROM data)::int AS month, extract(day FROM data)::int AS day, "
-            "sum(time)::int AS hours FROM accounts_dep.smena WHERE extract(year FROM data) = " +
-            year +
-            " GROUP BY 1, 2, 3, 4 HAVING sum(time) <> 0) "
-            "SELECT month FROM ((TABLE sheet EXCEPT ALL TABLE recs) UNION ALL (TABLE recs EXCEPT ALL TABLE sheet)) d"));
-    const std::string cells = std::to_string(offCells.size());
-    if (cells != "0") broken.push_back("time-sheet cells that are not the sum of their records: " + cells);
-    // Stock = receipts − issues (issues take nothing from the stock row in this schema: they release reserves), each
-    // line booked at most once: the stock of the material grew by exactly the accepted lines of the run.
-    const double stockAfter = std::atof(Psql(O, stockSql).c_str());
-    const double linesAccepted =
-        std::atof(Psql(O,
-                       "SELECT coalesce(sum(si.cnt_gds), 0) FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON "
-                       "o.id = si.id_stock_in WHERE si.accept AND " +
-                           RunOrders("o"))
-                      .c_str());
-    if (std::abs(stockAfter - stockBefore - linesAccepted) > 1e-6)
-      broken.push_back("stock grew by " + std::to_string(stockAfter - stockBefore) + ", the accepted lines hold " +
-                       std::to_string(linesAccepted));
-    // Reserves whole: a reserved line has its material row, a row's line is reserved, an issued row's line is in work,
-    // and no material is reserved beyond what was received.
-    const std::string reserves = Psql(
-        O, "SELECT (SELECT count(*) FROM mnf_app.app_spec a WHERE a.accept AND NOT EXISTS (SELECT 1 FROM "
-           "stk_stocks.spec_out so WHERE so.id_app_spec = a.id)) + (SELECT count(*) FROM stk_stocks.spec_out so JOIN "
-           "mnf_app.app_spec a ON a.id = so.id_app_spec WHERE NOT a.accept) + (SELECT count(*) FROM stk_stocks.spec_out "
-           "so JOIN mnf_app.app_spec a ON a.id = so.id_app_spec WHERE so.accept AND a.state <> 1)");
-    if (reserves != "0") broken.push_back("half-written reserves or issues: " + reserves);
-    const std::string over = Psql(
-        O, "SELECT count(*) FROM (SELECT so.id_gds, sum(so.cnt_gds) AS r FROM stk_stocks.spec_out so GROUP BY 1) x "
-           "WHERE x.r > (SELECT coalesce(sum(s.count), 0) FROM stk_stocks.stock s WHERE s.id_ii = x.id_gds) AND "
-           "x.id_gds = " + std::to_string(refs.Material));
-    if (over != "0") broken.push_back("the material is reserved beyond what was received");
-    // ---- every acknowledged action of the other kinds, by its id or key ----
-    // Months rebuilt: their cells are the sums of their records.
-    const std::set<std::string> offMonths(offCells.begin(), offCells.end());
-    for (int m : rebuilt)
-      judge("timesheet.rebuild", !offMonths.count(std::to_string(m)),
-            [&] { return "month " + std::to_string(m) + " has cells that are not the sum of their records"; });
-    // Records accepted: accepted.
-    std::set<int> acceptedNow;
-    for (const auto& r :
-         rows("SELECT id FROM accounts_dep.smena WHERE ok = 'ok' AND extract(year FROM data) = " + year))
-      acceptedNow.insert(num(r[0]));
-    for (int id : accepted)
-      judge("shift.accept", acceptedNow.count(id),
-            [&] { return "record " + std::to_string(id) + " was acknowledged as accepted and is not"; });
-    // Material use: stored once with its record, item and quantity; gone with a deleted record.
-    std::map<int, std::vector<std::string>> useRows;
-    std::map<int, int> usesOfRecord;
-    for (const auto& r : rows("SELECT u.id, u.id_smena, u.id_gds_use, u.f_qty_use FROM accounts_dep.smena_gds_use u "
-                              "JOIN accounts_dep.smena s ON s.id = u.id_smena WHERE s.time > 0 AND "
-                              "extract(year FROM s.data) = " +
-                              year)) {
-      useRows[num(r[0])] = r;
-      ++usesOfRecord[num(r[1])];
+    for (size_t k = 0; k < told.size(); ++k)
+      judge(told[k], k + 1 < told.size() || broken.size() == before, [&] { return broken.back(); });
+  }
+  // No record stored twice: a worker's records are those acknowledged, and at most the adds and changes whose
+  // outcome is not known.
+  std::map<int, int> forgottenPerWorker;
+  for (int id : forgotten)
+    if (workerOf.count(id)) ++forgottenPerWorker[workerOf[id]];
+  for (const auto& [w, n] : storedPerWorker)
+    if (n > alivePerWorker[w] + unsureAdds[w] + forgottenPerWorker[w]) {
+      broken.push_back("worker " + std::to_string(w) + " has " + std::to_string(n) + " records, " +
+                       std::to_string(alivePerWorker[w]) + " acknowledged and " +
+                       std::to_string(unsureAdds[w] + forgottenPerWorker[w]) + " of unknown outcome");
+      storedBeyond("shift.add", broken.back());
     }
-    for (const auto& [use, record] : uses) {
-      if (forgotten.count(record)) {
-        unknown("shift.material");
-        continue;
-      }
-      const auto u = useRows.find(use);
-      const std::string told =
-          std::to_string(use) + "|" + std::to_string(record) + "|" + std::to_string(refs.Material) + "|" + MaterialUse;
-      if (deleted.count(record))
-        judge("shift.material", u == useRows.end(), [&] { return "material use " + told + " of a deleted record"; });
-      else
-        judge("shift.material",
-              u != useRows.end() && num(u->second[1]) == record && num(u->second[2]) == refs.Material &&
-                  same(u->second[3], std::atof(MaterialUse)) && usesOfRecord[record] == 1,
-              [&] {
-                return "material use " + told + " holds " + (u == useRows.end() ? "nothing" : joined(u->second)) +
-                       ", its record " + std::to_string(usesOfRecord[record]) + " rows";
-              });
+  for (size_t n = notStored["shift.add"].size(); n > 0; --n) judgeNot("shift.add", false, {});
+  // Every time-sheet cell of the run's months is the sum of its records (rebuilt or saved cell by cell).
+  // The month of every cell that differs.
+  const std::vector<std::string> offCells = Lines(Psql(
+      O,
+      "WITH sheet AS (SELECT h.smena, h.w_id, h.month, x.day::int, x.hours FROM accounts_dep.h_tabel h, "
+      "unnest(array[d1,d2,d3,d4,d5,d6,d7,d8,d9,d10,d11,d12,d13,d14,d15,d16,d17,d18,d19,d20,d21,d22,d23,d24,d25,d26,"
+      "d27,d28,d29,d30,d31]) WITH ORDINALITY AS x(hours, day) WHERE h.year = " +
+          year +
+          " AND x.hours <> 0), "
+          "recs AS (SELECT smena, w_id, extract(month FROM data)::int AS month, extract(day FROM data)::int AS day, "
+          "sum(time)::int AS hours FROM accounts_dep.smena WHERE extract(year FROM data) = " +
+          year +
+          " GROUP BY 1, 2, 3, 4 HAVING sum(time) <> 0) "
+          "SELECT month FROM ((TABLE sheet EXCEPT ALL TABLE recs) UNION ALL (TABLE recs EXCEPT ALL TABLE sheet)) d"));
+  const std::string cells = std::to_string(offCells.size());
+  if (cells != "0") broken.push_back("time-sheet cells that are not the sum of their records: " + cells);
+  // Stock = receipts − issues (issues take nothing from the stock row in this schema: they release reserves), each
+  // line booked at most once: the stock of the material grew by exactly the accepted lines of the run.
+  const double stockAfter = std::atof(Psql(O, stockSql).c_str());
+  const double linesAccepted =
+      std::atof(Psql(O,
+                     "SELECT coalesce(sum(si.cnt_gds), 0) FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON "
+                     "o.id = si.id_stock_in WHERE si.accept AND " +
+                         RunOrders("o"))
+                    .c_str());
+  if (std::abs(stockAfter - stockBefore - linesAccepted) > 1e-6)
+    broken.push_back("stock grew by " + std::to_string(stockAfter - stockBefore) + ", the accepted lines hold " +
+                     std::to_string(linesAccepted));
+  // Reserves whole: a reserved line has its material row, a row's line is reserved, an issued row's line is in work,
+  // and no material is reserved beyond what was received.
+  const std::string reserves = Psql(
+      O, "SELECT (SELECT count(*) FROM mnf_app.app_spec a WHERE a.accept AND NOT EXISTS (SELECT 1 FROM "
+         "stk_stocks.spec_out so WHERE so.id_app_spec = a.id)) + (SELECT count(*) FROM stk_stocks.spec_out so JOIN "
+         "mnf_app.app_spec a ON a.id = so.id_app_spec WHERE NOT a.accept) + (SELECT count(*) FROM stk_stocks.spec_out "
+         "so JOIN mnf_app.app_spec a ON a.id = so.id_app_spec WHERE so.accept AND a.state <> 1)");
+  if (reserves != "0") broken.push_back("half-written reserves or issues: " + reserves);
+  const std::string over = Psql(
+      O, "SELECT count(*) FROM (SELECT so.id_gds, sum(so.cnt_gds) AS r FROM stk_stocks.spec_out so GROUP BY 1) x "
+         "WHERE x.r > (SELECT coalesce(sum(s.count), 0) FROM stk_stocks.stock s WHERE s.id_ii = x.id_gds) AND "
+         "x.id_gds = " + std::to_string(refs.Material));
+  if (over != "0") broken.push_back("the material is reserved beyond what was received");
+  // ---- every acknowledged action of the other kinds, by its id or key ----
+  // Months rebuilt: their cells are the sums of their records.
+  const std::set<std::string> offMonths(offCells.begin(), offCells.end());
+  for (int m : rebuilt)
+    judge("timesheet.rebuild", !offMonths.count(std::to_string(m)),
+          [&] { return "month " + std::to_string(m) + " has cells that are not the sum of their records"; });
+  // Records accepted: accepted.
+  std::set<int> acceptedNow;
+  for (const auto& r :
+       rows("SELECT id FROM accounts_dep.smena WHERE ok = 'ok' AND extract(year FROM data) = " + year))
+    acceptedNow.insert(num(r[0]));
+  for (int id : accepted)
+    judge("shift.accept", acceptedNow.count(id),
+          [&] { return "record " + std::to_string(id) + " was acknowledged as accepted and is not"; });
+  // Material use: stored once with its record, item and quantity; gone with a deleted record.
+  std::map<int, std::vector<std::string>> useRows;
+  std::map<int, int> usesOfRecord;
+  for (const auto& r : rows("SELECT u.id, u.id_smena, u.id_gds_use, u.f_qty_use FROM accounts_dep.smena_gds_use u "
+                            "JOIN accounts_dep.smena s ON s.id = u.id_smena WHERE s.time > 0 AND "
+                            "extract(year FROM s.data) = " +
+                            year)) {
+    useRows[num(r[0])] = r;
+    ++usesOfRecord[num(r[1])];
+  }
+  for (const auto& [use, record] : uses) {
+    if (forgotten.count(record)) {
+      unknown("shift.material");
+      continue;
     }
-    for (const std::string& record : notStored["shift.material"])
-      judgeNot("shift.material", usesOfRecord[num(record)] > 0,
-               [&] { return "record " + record + " has material use that was refused"; });
-    // Receipt orders, found by their document: stored once, as the dialog was filled.
-    std::map<std::string, std::vector<std::vector<std::string>>> ordersOf;
-    for (const auto& r : rows("SELECT o.id, o.id_accomp_doc, to_char(o.date_in, 'YYYY-MM-DD'), o.id_jur_pers, "
-                              "o.id_department FROM stk_stocks.stock_in o WHERE " +
-                              RunOrders("o")))
-      ordersOf[r[1]].push_back(r);
-    std::set<std::string> tried;
-    for (const TOrderAck& a : orders) {
-      tried.insert(a.Document);
-      const auto& held = ordersOf[a.Document];
-      const std::string told = std::to_string(a.Id) + "|" + a.Document + "|" + a.Day + "|" +
-                               std::to_string(refs.Counterparty) + "|" + std::to_string(refs.Warehouse);
-      judge("receipt.add", held.size() == 1 && joined(held[0]) == told, [&] {
-        return "order " + told + " is stored " + std::to_string(held.size()) + " times" +
-               (held.empty() ? std::string() : ", as " + joined(held[0]));
-      });
-    }
-    for (const std::string& document : notStored["receipt.add"]) {
-      tried.insert(document);
-      judgeNot("receipt.add", !ordersOf[document].empty(),
-               [&] { return "order " + document + " was refused and is stored"; });
-    }
-    for (const std::string& document : maybeStored["receipt.add"]) {
-      tried.insert(document);
-      if (ordersOf[document].size() > 1) storedBeyond("receipt.add", "order " + document + " is stored twice");
-    }
-    for (const auto& [document, held] : ordersOf)
-      if (!held.empty() && !tried.count(document))
-        storedBeyond("receipt.add", "order " + document + " is stored and no client added it");
-    // Receipt lines: stored once in their order with their item, unit, quantity and price; booked ones accepted.
-    std::map<int, std::vector<std::string>> specIn;
-    std::map<int, int> linesOfOrder;
-    for (const auto& r : rows("SELECT si.id, si.id_stock_in, si.id_gds, si.id_msm, si.cnt_gds, si.price, si.accept "
-                              "FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON o.id = si.id_stock_in "
-                              "WHERE " +
-                              RunOrders("o"))) {
-      specIn[num(r[0])] = r;
-      ++linesOfOrder[num(r[1])];
-    }
-    for (const TLineAck& a : receiptLines) {
-      const auto s = specIn.find(a.Id);
-      judge("receipt.line",
-            s != specIn.end() && num(s->second[1]) == a.Order && num(s->second[2]) == refs.Material &&
-                num(s->second[3]) == refs.Unit && same(s->second[4], a.Qty) && same(s->second[5], 1.5) &&
-                linesOfOrder[a.Order] == 1,
+    const auto u = useRows.find(use);
+    const std::string told =
+        std::to_string(use) + "|" + std::to_string(record) + "|" + std::to_string(refs.Material) + "|" + MaterialUse;
+    if (deleted.count(record))
+      judge("shift.material", u == useRows.end(), [&] { return "material use " + told + " of a deleted record"; });
+    else
+      judge("shift.material",
+            u != useRows.end() && num(u->second[1]) == record && num(u->second[2]) == refs.Material &&
+                same(u->second[3], std::atof(MaterialUse)) && usesOfRecord[record] == 1,
             [&] {
-              return "receipt line " + std::to_string(a.Id) + " of order " + std::to_string(a.Order) + " (" +
-                     std::to_string(a.Qty) + ") holds " + (s == specIn.end() ? "nothing" : joined(s->second));
+              return "material use " + told + " holds " + (u == useRows.end() ? "nothing" : joined(u->second)) +
+                     ", its record " + std::to_string(usesOfRecord[record]) + " rows";
             });
-    }
-    for (const std::string& order : notStored["receipt.line"])
-      judgeNot("receipt.line", linesOfOrder[num(order)] > 0,
-               [&] { return "order " + order + " has a line that was refused"; });
-    for (const std::string& order : maybeStored["receipt.line"])
-      if (linesOfOrder[num(order)] > 1) storedBeyond("receipt.line", "order " + order + " has its line twice");
-    for (int line : booked) {
-      const auto s = specIn.find(line);
-      judge("receipt.accept", s != specIn.end() && s->second[6] == "t",
-            [&] { return "receipt line " + std::to_string(line) + " was acknowledged as booked and is not"; });
-    }
-    // Requests, found by their person responsible (each client's own worker): stored as the dialog was filled, and
-    // no client has more than it was told of and those of unknown outcome.
-    std::map<int, std::vector<std::string>> appDoc;
-    std::map<int, int> requestsOf, requestsTold, requestsMaybe;
-    for (const auto& r : rows("SELECT d.id, d.id_person, d.id_jur_person, to_char(d.d_mnf, 'YYYY-MM-DD'), "
-                              "to_char(d.d_out, 'YYYY-MM-DD') FROM mnf_app.app_doc d WHERE d.id_person IN (" +
-                              workerList + ")")) {
-      appDoc[num(r[0])] = r;
-      ++requestsOf[num(r[1])];
-    }
-    for (const TRequestAck& a : requests) {
-      ++requestsTold[a.Worker];
-      const std::string told = std::to_string(a.Id) + "|" + std::to_string(a.Worker) + "|" +
-                               std::to_string(refs.Counterparty) + "|" + a.Production + "|" + a.Shipping;
-      const auto d = appDoc.find(a.Id);
-      judge("request.add", d != appDoc.end() && joined(d->second) == told, [&] {
-        return "request " + told + " holds " + (d == appDoc.end() ? std::string("nothing") : joined(d->second));
-      });
-    }
-    for (const std::string& worker : maybeStored["request.add"]) ++requestsMaybe[num(worker)];
-    // A refused request leaves no key: the count of each client's requests tells whether one was stored.
-    for (size_t n = notStored["request.add"].size(); n > 0; --n) judgeNot("request.add", false, {});
-    for (int w : workers)
-      for (int n = requestsOf[w] - requestsTold[w] - requestsMaybe[w]; n > 0; --n)
-        storedBeyond("request.add", "worker " + std::to_string(w) + " is responsible for " +
-                                        std::to_string(requestsOf[w]) + " requests, " +
-                                        std::to_string(requestsTold[w]) + " acknowledged and " +
-                                        std::to_string(requestsMaybe[w]) + " of unknown outcome");
-    // Request lines: stored once in their request, the product once, unpainted.
-    std::map<int, std::vector<std::string>> appSpec;
-    std::map<int, int> linesOfRequest;
-    for (const auto& r : rows("SELECT a.id, a.id_app_doc, a.id_ii, a.cnt, coalesce(a.id_ral, 0), a.accept, a.state "
-                              "FROM mnf_app.app_spec a JOIN mnf_app.app_doc d ON d.id = a.id_app_doc WHERE "
-                              "d.id_person IN (" +
-                              workerList + ")")) {
-      appSpec[num(r[0])] = r;
-      ++linesOfRequest[num(r[1])];
-    }
-    for (const auto& [line, request] : requestLines) {
-      const auto a = appSpec.find(line);
-      judge("request.line",
-            a != appSpec.end() && num(a->second[1]) == request && num(a->second[2]) == refs.Product &&
-                same(a->second[3], 1) && a->second[4] == "0" && linesOfRequest[request] == 1,
-            [&] {
-              return "request line " + std::to_string(line) + " of request " + std::to_string(request) + " holds " +
-                     (a == appSpec.end() ? std::string("nothing") : joined(a->second));
-            });
-    }
-    for (const std::string& request : notStored["request.line"])
-      judgeNot("request.line", linesOfRequest[num(request)] > 0,
-               [&] { return "request " + request + " has a line that was refused"; });
-    // Reserves: a reserved line is marked and has the one row of its material, its need; a refused one neither.
-    // Issues: the row released.
-    std::map<int, std::vector<std::vector<std::string>>> reserveOf;
-    std::map<int, std::string> rowIssued;
-    for (const auto& r : rows("SELECT so.id, so.id_app_spec, so.id_gds, so.cnt_gds, so.accept FROM "
-                              "stk_stocks.spec_out so JOIN mnf_app.app_spec a ON a.id = so.id_app_spec JOIN "
-                              "mnf_app.app_doc d ON d.id = a.id_app_doc WHERE d.id_person IN (" +
-                              workerList + ")")) {
-      reserveOf[num(r[1])].push_back(r);
-      rowIssued[num(r[0])] = r[4];
-    }
-    const auto lineReserved = [&](int Line) {
-      const auto a = appSpec.find(Line);
-      return a != appSpec.end() && a->second[5] == "t";
-    };
-    for (int line : reserved) {
-      const auto& held = reserveOf[line];
-      judge("request.reserve",
-            lineReserved(line) && held.size() == 1 && num(held[0][2]) == refs.Material && same(held[0][3], need), [&] {
-              return "request line " + std::to_string(line) + " was acknowledged as reserved: marked " +
-                     (lineReserved(line) ? "yes" : "no") + ", " + std::to_string(held.size()) + " reserve rows" +
-                     (held.empty() ? std::string() : ", " + joined(held[0]));
-            });
-    }
-    for (const std::string& line : notStored["request.reserve"])
-      judgeNot("request.reserve", lineReserved(num(line)) || !reserveOf[num(line)].empty(),
-               [&] { return "request line " + line + " was refused its reserve and is reserved"; });
-    for (int row : issued)
-      judge("request.issue", rowIssued[row] == "t",
-            [&] { return "reserve row " + std::to_string(row) + " was acknowledged as issued and is not"; });
-    for (const std::string& row : notStored["request.issue"])
-      judgeNot("request.issue", rowIssued[num(row)] == "t",
-               [&] { return "reserve row " + row + " was refused its issue and is issued"; });
-    for (const auto& [kind, t] : tally) {
-      if (t.Missing > 0)
-        broken.push_back(kind + ": " + std::to_string(t.Missing) + " of " + std::to_string(t.Acknowledged) +
-                         " acknowledged are not stored as acknowledged; first: " + t.FirstMissing);
-      if (t.StoredAnyway > 0)
-        broken.push_back(kind + ": " + std::to_string(t.StoredAnyway) +
-                         " stored beyond what the clients were told; first: " + t.FirstStored);
-    }
-    // Accepted once: an accepted record stays accepted, nothing else moved it.
-    const std::string acceptedAfter = Psql(O, "SELECT count(*) FROM accounts_dep.smena WHERE ok = 'ok'");
-    if (std::atoi(acceptedAfter.c_str()) < std::atoi(acceptedBefore.c_str()))
-      broken.push_back("accepted records went back");
-    if (startupTaken > 0) broken.push_back("the start-up account took a lock: " + startupTakenWhat);
-    for (const std::string& r : raw) broken.push_back("a user read the server's own text: " + r);
-    if (raw.size() > 20) broken.resize(broken.size() - raw.size() + 20);
-    return broken;
+  }
+  for (const std::string& record : notStored["shift.material"])
+    judgeNot("shift.material", usesOfRecord[num(record)] > 0,
+             [&] { return "record " + record + " has material use that was refused"; });
+  // Receipt orders, found by their document: stored once, as the dialog was filled.
+  std::map<std::string, std::vector<std::vector<std::string>>> ordersOf;
+  for (const auto& r : rows("SELECT o.id, o.id_accomp_doc, to_char(o.date_in, 'YYYY-MM-DD'), o.id_jur_pers, "
+                            "o.id_department FROM stk_stocks.stock_in o WHERE " +
+                            RunOrders("o")))
+    ordersOf[r[1]].push_back(r);
+  std::set<std::string> tried;
+  for (const TOrderAck& a : orders) {
+    tried.insert(a.Document);
+    const auto& held = ordersOf[a.Document];
+    const std::string told = std::to_string(a.Id) + "|" + a.Document + "|" + a.Day + "|" +
+                             std::to_string(refs.Counterparty) + "|" + std::to_string(refs.Warehouse);
+    judge("receipt.add", held.size() == 1 && joined(held[0]) == told, [&] {
+      return "order " + told + " is stored " + std::to_string(held.size()) + " times" +
+             (held.empty() ? std::string() : ", as " + joined(held[0]));
+    });
+  }
+  for (const std::string& document : notStored["receipt.add"]) {
+    tried.insert(document);
+    judgeNot("receipt.add", !ordersOf[document].empty(),
+             [&] { return "order " + document + " was refused and is stored"; });
+  }
+  for (const std::string& document : maybeStored["receipt.add"]) {
+    tried.insert(document);
+    if (ordersOf[document].size() > 1) storedBeyond("receipt.add", "order " + document + " is stored twice");
+  }
+  for (const auto& [document, held] : ordersOf)
+    if (!held.empty() && !tried.count(document))
+      storedBeyond("receipt.add", "order " + document + " is stored and no client added it");
+  // Receipt lines: stored once in their order with their item, unit, quantity and price; booked ones accepted.
+  std::map<int, std::vector<std::string>> specIn;
+  std::map<int, int> linesOfOrder;
+  for (const auto& r : rows("SELECT si.id, si.id_stock_in, si.id_gds, si.id_msm, si.cnt_gds, si.price, si.accept "
+                            "FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON o.id = si.id_stock_in "
+                            "WHERE " +
+                            RunOrders("o"))) {
+    specIn[num(r[0])] = r;
+    ++linesOfOrder[num(r[1])];
+  }
+  for (const TLineAck& a : receiptLines) {
+    const auto s = specIn.find(a.Id);
+    judge("receipt.line",
+          s != specIn.end() && num(s->second[1]) == a.Order && num(s->second[2]) == refs.Material &&
+              num(s->second[3]) == refs.Unit && same(s->second[4], a.Qty) && same(s->second[5], 1.5) &&
+              linesOfOrder[a.Order] == 1,
+          [&] {
+            return "receipt line " + std::to_string(a.Id) + " of order " + std::to_string(a.Order) + " (" +
+                   std::to_string(a.Qty) + ") holds " + (s == specIn.end() ? "nothing" : joined(s->second));
+          });
+  }
+  for (const std::string& order : notStored["receipt.line"])
+    judgeNot("receipt.line", linesOfOrder[num(order)] > 0,
+             [&] { return "order " + order + " has a line that was refused"; });
+  for (const std::string& order : maybeStored["receipt.line"])
+    if (linesOfOrder[num(order)] > 1) storedBeyond("receipt.line", "order " + order + " has its line twice");
+  for (int line : booked) {
+    const auto s = specIn.find(line);
+    judge("receipt.accept", s != specIn.end() && s->second[6] == "t",
+          [&] { return "receipt line " + std::to_string(line) + " was acknowledged as booked and is not"; });
+  }
+  // Requests, found by their person responsible (each client's own worker): stored as the dialog was filled, and
+  // no client has more than it was told of and those of unknown outcome.
+  std::map<int, std::vector<std::string>> appDoc;
+  std::map<int, int> requestsOf, requestsTold, requestsMaybe;
+  for (const auto& r : rows("SELECT d.id, d.id_person, d.id_jur_person, to_char(d.d_mnf, 'YYYY-MM-DD'), "
+                            "to_char(d.d_out, 'YYYY-MM-DD') FROM mnf_app.app_doc d WHERE d.id_person IN (" +
+                            workerList + ")")) {
+    appDoc[num(r[0])] = r;
+    ++requestsOf[num(r[1])];
+  }
+  for (const TRequestAck& a : requests) {
+    ++requestsTold[a.Worker];
+    const std::string told = std::to_string(a.Id) + "|" + std::to_string(a.Worker) + "|" +
+                             std::to_string(refs.Counterparty) + "|" + a.Production + "|" + a.Shipping;
+    const auto d = appDoc.find(a.Id);
+    judge("request.add", d != appDoc.end() && joined(d->second) == told, [&] {
+      return "request " + told + " holds " + (d == appDoc.end() ? std::string("nothing") : joined(d->second));
+    });
+  }
+  for (const std::string& worker : maybeStored["request.add"]) ++requestsMaybe[num(worker)];
+  // A refused request leaves no key: the count of each client's requests tells whether one was stored.
+  for (size_t n = notStored["request.add"].size(); n > 0; --n) judgeNot("request.add", false, {});
+  for (int w : workers)
+    for (int n = requestsOf[w] - requestsTold[w] - requestsMaybe[w]; n > 0; --n)
+      storedBeyond("request.add", "worker " + std::to_string(w) + " is responsible for " +
+                                      std::to_string(requestsOf[w]) + " requests, " +
+                                      std::to_string(requestsTold[w]) + " acknowledged and " +
+                                      std::to_string(requestsMaybe[w]) + " of unknown outcome");
+  // Request lines: stored once in their request, the product once, unpainted.
+  std::map<int, std::vector<std::string>> appSpec;
+  std::map<int, int> linesOfRequest;
+  for (const auto& r : rows("SELECT a.id, a.id_app_doc, a.id_ii, a.cnt, coalesce(a.id_ral, 0), a.accept, a.state "
+                            "FROM mnf_app.app_spec a JOIN mnf_app.app_doc d ON d.id = a.id_app_doc WHERE "
+                            "d.id_person IN (" +
+                            workerList + ")")) {
+    appSpec[num(r[0])] = r;
+    ++linesOfRequest[num(r[1])];
+  }
+  for (const auto& [line, request] : requestLines) {
+    const auto a = appSpec.find(line);
+    judge("request.line",
+          a != appSpec.end() && num(a->second[1]) == request && num(a->second[2]) == refs.Product &&
+              same(a->second[3], 1) && a->second[4] == "0" && linesOfRequest[request] == 1,
+          [&] {
+            return "request line " + std::to_string(line) + " of request " + std::to_string(request) + " holds " +
+                   (a == appSpec.end() ? std::string("nothing") : joined(a->second));
+          });
+  }
+  for (const std::string& request : notStored["request.line"])
+    judgeNot("request.line", linesOfRequest[num(request)] > 0,
+             [&] { return "request " + request + " has a line that was refused"; });
+  // Reserves: a reserved line is marked and has the one row of its material, its need; a refused one neither.
+  // Issues: the row released.
+  std::map<int, std::vector<std::vector<std::string>>> reserveOf;
+  std::map<int, std::string> rowIssued;
+  for (const auto& r : rows("SELECT so.id, so.id_app_spec, so.id_gds, so.cnt_gds, so.accept FROM "
+                            "stk_stocks.spec_out so JOIN mnf_app.app_spec a ON a.id = so.id_app_spec JOIN "
+                            "mnf_app.app_doc d ON d.id = a.id_app_doc WHERE d.id_person IN (" +
+                            workerList + ")")) {
+    reserveOf[num(r[1])].push_back(r);
+    rowIssued[num(r[0])] = r[4];
+  }
+  const auto lineReserved = [&](int Line) {
+    const auto a = appSpec.find(Line);
+    return a != appSpec.end() && a->second[5] == "t";
   };
-  for (const std::string& b : check()) broken.push_back(b);
-  const std::map<std::string, TTally> told = tally;
+  for (int line : reserved) {
+    const auto& held = reserveOf[line];
+    judge("request.reserve",
+          lineReserved(line) && held.size() == 1 && num(held[0][2]) == refs.Material && same(held[0][3], need), [&] {
+            return "request line " + std::to_string(line) + " was acknowledged as reserved: marked " +
+                   (lineReserved(line) ? "yes" : "no") + ", " + std::to_string(held.size()) + " reserve rows" +
+                   (held.empty() ? std::string() : ", " + joined(held[0]));
+          });
+  }
+  for (const std::string& line : notStored["request.reserve"])
+    judgeNot("request.reserve", lineReserved(num(line)) || !reserveOf[num(line)].empty(),
+             [&] { return "request line " + line + " was refused its reserve and is reserved"; });
+  for (int row : issued)
+    judge("request.issue", rowIssued[row] == "t",
+          [&] { return "reserve row " + std::to_string(row) + " was acknowledged as issued and is not"; });
+  for (const std::string& row : notStored["request.issue"])
+    judgeNot("request.issue", rowIssued[num(row)] == "t",
+             [&] { return "reserve row " + row + " was refused its issue and is issued"; });
+  for (const auto& [kind, t] : tally) {
+    if (t.Missing > 0)
+      broken.push_back(kind + ": " + std::to_string(t.Missing) + " of " + std::to_string(t.Acknowledged) +
+                       " acknowledged are not stored as acknowledged; first: " + t.FirstMissing);
+    if (t.StoredAnyway > 0)
+      broken.push_back(kind + ": " + std::to_string(t.StoredAnyway) +
+                       " stored beyond what the clients were told; first: " + t.FirstStored);
+  }
+  // Accepted once: an accepted record stays accepted, nothing else moved it.
+  const std::string acceptedAfter = Psql(O, "SELECT count(*) FROM accounts_dep.smena WHERE ok = 'ok'");
+  if (std::atoi(acceptedAfter.c_str()) < std::atoi(acceptedBefore.c_str()))
+    broken.push_back("accepted records went back");
+  if (startupTaken > 0) broken.push_back("the start-up account took a lock: " + startupTakenWhat);
+  for (const std::string& r : raw) broken.push_back("a user read the server's own text: " + r);
+  if (raw.size() > 20) broken.resize(broken.size() - raw.size() + 20);
+  return broken;
+}
+
+void TParentDay::CheckTheDay() {
+  for (const std::string& b : Check()) broken.push_back(b);
+  told = tally;
   // The day itself: each of its actions went through, also in the last third of the day (a day without one, or
   // one that ran out of what it works on, tells nothing of it), and the backends ended under the clients showed in
   // their actions as lost sessions (an action that failed was not counted as done).
@@ -1162,6 +1313,9 @@ int RunParent(const TOptions& O) {
   for (const auto& [kind, counts] : outcomes) lost += counts.count("lost") ? counts.at("lost") : 0;
   if (killed >= 3 && lost == 0)
     broken.push_back(std::to_string(killed.load()) + " backends were ended and no action lost its session");
+}
+
+void TParentDay::SelfCheck() {
   if (O.SelfCheck && broken.empty()) {
     // The checks themselves: each fault put into the data at the end must be found, and is taken out again.
     const std::string y = std::to_string(LoadYear);
@@ -1276,7 +1430,7 @@ int RunParent(const TOptions& O) {
       bool planted = false;
       Psql(O, f.Plant, &planted);
       bool found = false;
-      for (const std::string& b : check()) found = found || b.find(f.Found) != std::string::npos;
+      for (const std::string& b : Check()) found = found || b.find(f.Found) != std::string::npos;
       bool undone = false;
       Psql(O, f.Undo, &undone);
       if (!planted || !undone) broken.push_back(std::string("self-check: could not plant or take out ") + f.What);
@@ -1287,10 +1441,13 @@ int RunParent(const TOptions& O) {
         !IsRawServerText("server closed the connection unexpectedly") ||
         IsRawServerText(ServerErrorText(EOleException(QStringLiteral("x"), QString(), QStringLiteral("23505"), 0)).toStdString()))
       broken.push_back("self-check: the test for the server's own text is wrong");
-    for (const std::string& b : check()) broken.push_back("self-check left a fault behind: " + b);
+    for (const std::string& b : Check()) broken.push_back("self-check left a fault behind: " + b);
     if (!broken.empty()) std::printf("self-check of the invariants: FAILED\n");
     else std::printf("self-check of the invariants: every planted fault found\n");
   }
+}
+
+int TParentDay::PrintFigures() {
   // ---- the figures ----
   std::printf("kez-shop-load: %d clients, %d s (%.1f s with the end), %d backends ended, start-up account: %d tries, "
               "%d locks taken\n",
@@ -1317,11 +1474,29 @@ int RunParent(const TOptions& O) {
   std::printf("client logs: %s\n", dir.c_str());
   return broken.empty() ? 0 : 1;
 }
+
+int RunParent(const TOptions& O) {
+  TParentDay day(O);
+  if (!day.Prepare()) return 2;
+  day.RunClients();
+  day.ReadClientLogs();
+  day.CheckTheDay();
+  day.SelfCheck();
+  return day.PrintFigures();
+}
 }  // namespace
+
+std::string Env(const char* Name) {
+  const char* v = std::getenv(Name);
+  return v ? std::string(v) : std::string();
+}
 
 int main(int argc, char** argv) {
   TOptions o;
   TRefs refs;
+  o.ClientPassword = Env("KEZ_SHOP_LOAD_CLIENT_PASSWORD");
+  o.StartupPassword = Env("KEZ_SHOP_LOAD_STARTUP_PASSWORD");
+  if (!Env("PGPORT").empty()) o.Port = std::atoi(Env("PGPORT").c_str());
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--host") o.Host = Arg(i, argc, argv);
@@ -1334,7 +1509,7 @@ int main(int argc, char** argv) {
     else if (a == "--out") o.Out = Arg(i, argc, argv);
     else if (a == "--startup") o.StartupUser = Arg(i, argc, argv);
     else if (a == "--self-check") o.SelfCheck = true;
-    else if (a == "--startup-password") o.StartupPassword = Arg(i, argc, argv);
+    else if (a == "--port") o.Port = std::atoi(Arg(i, argc, argv).c_str());
     else if (a == "--refs")
       sscanf(Arg(i, argc, argv).c_str(), "%d,%d,%d,%d,%d,%d,%d,%d,%d", &refs.Item, &refs.Operation, &refs.Counterparty,
              &refs.Warehouse, &refs.Material, &refs.Unit, &refs.Product, &refs.Responsible, &refs.Worker);
@@ -1343,11 +1518,19 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (o.Host.empty() || o.Db.empty() || o.Clients < 1 || o.Seconds < 1) {
-    std::fprintf(stderr, "usage: kez-shop-load --host SOCKDIR --db DATABASE [--clients N] [--seconds S] "
-                         "[--kill-ms MS] [--seed X]\n");
+  if (o.Host.empty() || o.Db.empty() || o.Clients < 1 || o.Seconds < 1 || o.Port < 1 || o.Port > 65535) {
+    std::fprintf(stderr, "usage: kez-shop-load --host SOCKDIR --db DATABASE [--port PORT] [--clients N] "
+                         "[--seconds S] [--kill-ms MS] [--seed X] [--startup ACCOUNT] [--self-check]\n");
     return 2;
   }
+  if (o.Client < 0 && (o.ClientPassword.empty() || o.StartupPassword.empty())) {
+    std::fprintf(stderr, "kez-shop-load: set KEZ_SHOP_LOAD_CLIENT_PASSWORD (the password of the login %s) and "
+                         "KEZ_SHOP_LOAD_STARTUP_PASSWORD (that of the start-up account %s)\n",
+                 ClientLogin, o.StartupUser.c_str());
+    return 2;
+  }
+  // The clients' connections (libpq) and their children find the port here.
+  setenv("PGPORT", std::to_string(o.Port).c_str(), 1);
   if (o.Client >= 0) {
     int qtArgc = 1;
     return RunClient(o, refs, qtArgc, argv);
