@@ -15,6 +15,10 @@
 #   inside report/, the same way:
 #     core; preview, pdf, xlsx, web, editors: core; pagedoc: core pdf
 #   (report/CMakeLists.txt links likewise; no source sits in report/ itself)
+#   inside app/, one folder per thing the user does, each including its own folder and those it may use:
+#     shared; refdata: shared; reports: shared; timesheet: shared reports; warehouse: shared refdata;
+#     requests: shared refdata warehouse; production: shared refdata reports timesheet warehouse;
+#     main: all of them   (app/ itself holds only the build tools of the program: the layout and icon converters)
 #   tests/ may include anything; bench/, fuzz/ and tools/ anything but tests/ (bench/ may use tests/common/);
 #   tools/ (the load harness) is built beside the program, outside its layers.
 #
@@ -102,6 +106,21 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
       m = split(ruses[a], u, " ")
       for (i = 1; i <= m; i++) rmay[a " " u[i]] = 1
     }
+    # ---- The application: each folder and the folders below it that it may include. ----
+    n = split("shared refdata reports timesheet warehouse requests production main", aparts, " ")
+    for (i = 1; i <= n; i++) isapart[aparts[i]] = 1
+    auses["refdata"] = "shared"
+    auses["reports"] = "shared"
+    auses["timesheet"] = "shared reports"
+    auses["warehouse"] = "shared refdata"
+    auses["requests"] = "shared refdata warehouse"
+    auses["production"] = "shared refdata reports timesheet warehouse"
+    auses["main"] = "shared refdata reports timesheet warehouse requests production"
+    for (a in auses) {
+      m = split(auses[a], u, " ")
+      for (i = 1; i <= m; i++) amay[a " " u[i]] = 1
+    }
+    # ---- (end of the application order) ----
     # The C++ standard library: the only angle-bracket headers of grid/, report/ and app/.
     n = split("algorithm any array atomic barrier bit bitset charconv chrono compare complex concepts " \
               "condition_variable coroutine deque exception execution expected filesystem format forward_list " \
@@ -143,9 +162,16 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
     if (gf != "" && gi != "" && gf != gi && !((gf " " gi) in gmay)) return "is not below grid/" gf "/ in the grid library order"
     rf = rpart(file); ri = rpart(path)
     if (rf != "" && ri != "" && rf != ri && !((rf " " ri) in rmay)) return "is not below report/" rf "/ in the report engine order"
+    af = apart(file); ai = apart(path)
+    if (af != "" && ai != "" && af != ai && !((af " " ai) in amay)) return "is not below app/" af "/ in the application folder order"
     rf = rank(file); ri = rank(path)
     if (rf >= 0 && ri >= 0 && ri > rf) return "is above " folder(file) "/ in the layer order"
     return ""
+  }
+  function apart(path,   p) {
+    # The application folder of a path under app/; "" elsewhere.
+    split(path, p, "/")
+    return (p[1] == "app" && (p[2] in isapart)) ? p[2] : ""
   }
   function gpart(path,   p) {
     # The grid folder of a path under grid/; "" elsewhere.
@@ -189,7 +215,7 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
   }
   function folder(path,   p) {
     split(path, p, "/")
-    return (p[1] == "framework" || gpart(path) != "" || rpart(path) != "") ? p[1] "/" p[2] : p[1]
+    return (p[1] == "framework" || gpart(path) != "" || rpart(path) != "" || apart(path) != "") ? p[1] "/" p[2] : p[1]
   }
   function fail(msg) { print file ":" line ": " msg; bad = 1 }
   $1 == "F" {
