@@ -655,6 +655,16 @@ class TBesideTheDay {
   std::vector<std::thread> FThreads;
 };
 
+std::string joined(const std::vector<std::string>& Row) {
+  std::string r;
+  for (const std::string& c : Row) r += (r.empty() ? "" : "|") + c;
+  return r;
+}
+
+bool same(const std::string& Stored, double Told) { return std::abs(std::atof(Stored.c_str()) - Told) < 1e-9; }
+
+int num(const std::string& S) { return std::atoi(S.c_str()); }
+
 // The parent's day: the database readied, the clients started with the disturbances beside them and waited for,
 // their logs read, what they were told held against what the database holds, and the figures printed.
 class TParentDay {
@@ -676,6 +686,22 @@ class TParentDay {
   int PrintFigures();
 
  private:
+  // The parts of Check: the first two add what does not hold to the list, all count what they find in the tally.
+  void CheckShiftRecords(std::vector<std::string>& broken);
+  void CheckSumsAndStock(std::vector<std::string>& broken);
+  void CheckAcceptedAndUses();
+  void CheckReceipts();
+  void CheckRequests();
+  // What Check counts in the tally: an acknowledged action found or missing (What says which, for the first
+  // missing), one whose state a later action of unknown outcome hid, one stored beyond what was told, and one
+  // refused or given up, stored or not.
+  void judge(const std::string& Kind, bool Found, const std::function<std::string()>& What);
+  void unknown(const std::string& Kind);
+  void storedBeyond(const std::string& Kind, const std::string& What);
+  void judgeNot(const std::string& Kind, bool Stored, const std::function<std::string()>& What);
+  // The rows of a query, their columns apart.
+  std::vector<std::vector<std::string>> rows(const std::string& Sql);
+
   const TOptions& O;
   // What the day began with.
   std::string dir;  // the clients' logs
@@ -947,51 +973,70 @@ void TParentDay::ReadClientLogs() {
   }
 }
 
+void TParentDay::judge(const std::string& Kind, bool Found, const std::function<std::string()>& What) {
+  TTally& t = tally[Kind];
+  ++t.Acknowledged;
+  if (Found)
+    ++t.Found;
+  else if (++t.Missing == 1)
+    t.FirstMissing = What();
+}
+
+void TParentDay::unknown(const std::string& Kind) {
+  ++tally[Kind].Acknowledged;
+  ++tally[Kind].Unknown;
+}
+
+void TParentDay::storedBeyond(const std::string& Kind, const std::string& What) {
+  if (++tally[Kind].StoredAnyway == 1) tally[Kind].FirstStored = What;
+}
+
+void TParentDay::judgeNot(const std::string& Kind, bool Stored, const std::function<std::string()>& What) {
+  ++tally[Kind].NotDone;
+  if (Stored) storedBeyond(Kind, What());
+}
+
+std::vector<std::vector<std::string>> TParentDay::rows(const std::string& Sql) {
+  std::vector<std::vector<std::string>> r;
+  for (const std::string& l : Lines(Psql(O, Sql))) {
+    std::vector<std::string> c;
+    std::istringstream ls(l);
+    for (std::string x; std::getline(ls, x, '|');) c.push_back(x);
+    if (l.back() == '|') c.push_back("");
+    r.push_back(c);
+  }
+  return r;
+}
+
 std::vector<std::string> TParentDay::Check() {
   std::vector<std::string> broken;
   acknowledged = 0;
   tally.clear();
+  CheckShiftRecords(broken);
+  CheckSumsAndStock(broken);
+  CheckAcceptedAndUses();
+  CheckReceipts();
+  CheckRequests();
+  for (const auto& [kind, t] : tally) {
+    if (t.Missing > 0)
+      broken.push_back(kind + ": " + std::to_string(t.Missing) + " of " + std::to_string(t.Acknowledged) +
+                       " acknowledged are not stored as acknowledged; first: " + t.FirstMissing);
+    if (t.StoredAnyway > 0)
+      broken.push_back(kind + ": " + std::to_string(t.StoredAnyway) +
+                       " stored beyond what the clients were told; first: " + t.FirstStored);
+  }
+  // Accepted once: an accepted record stays accepted, nothing else moved it.
+  const std::string acceptedAfter = Psql(O, "SELECT count(*) FROM accounts_dep.smena WHERE ok = 'ok'");
+  if (std::atoi(acceptedAfter.c_str()) < std::atoi(acceptedBefore.c_str()))
+    broken.push_back("accepted records went back");
+  if (startupTaken > 0) broken.push_back("the start-up account took a lock: " + startupTakenWhat);
+  for (const std::string& r : raw) broken.push_back("a user read the server's own text: " + r);
+  if (raw.size() > 20) broken.resize(broken.size() - raw.size() + 20);
+  return broken;
+}
+
+void TParentDay::CheckShiftRecords(std::vector<std::string>& broken) {
   const std::string year = std::to_string(LoadYear);
-  const auto judge = [&](const std::string& Kind, bool Found, const std::function<std::string()>& What) {
-    TTally& t = tally[Kind];
-    ++t.Acknowledged;
-    if (Found)
-      ++t.Found;
-    else if (++t.Missing == 1)
-      t.FirstMissing = What();
-  };
-  const auto unknown = [&](const std::string& Kind) {
-    ++tally[Kind].Acknowledged;
-    ++tally[Kind].Unknown;
-  };
-  const auto storedBeyond = [&](const std::string& Kind, const std::string& What) {
-    if (++tally[Kind].StoredAnyway == 1) tally[Kind].FirstStored = What;
-  };
-  const auto judgeNot = [&](const std::string& Kind, bool Stored, const std::function<std::string()>& What) {
-    ++tally[Kind].NotDone;
-    if (Stored) storedBeyond(Kind, What());
-  };
-  // The rows of a query, their columns apart.
-  const auto rows = [&](const std::string& Sql) {
-    std::vector<std::vector<std::string>> r;
-    for (const std::string& l : Lines(Psql(O, Sql))) {
-      std::vector<std::string> c;
-      std::istringstream ls(l);
-      for (std::string x; std::getline(ls, x, '|');) c.push_back(x);
-      if (l.back() == '|') c.push_back("");
-      r.push_back(c);
-    }
-    return r;
-  };
-  const auto joined = [](const std::vector<std::string>& Row) {
-    std::string r;
-    for (const std::string& c : Row) r += (r.empty() ? "" : "|") + c;
-    return r;
-  };
-  const auto same = [](const std::string& Stored, double Told) {
-    return std::abs(std::atof(Stored.c_str()) - Told) < 1e-9;
-  };
-  const auto num = [](const std::string& S) { return std::atoi(S.c_str()); };
   // Every acknowledged record is stored once, as last acknowledged; every acknowledged delete is gone; a worker has
   // no record beyond those and the adds whose outcome is unknown.
   std::map<int, std::string> stored;
@@ -1046,6 +1091,10 @@ std::vector<std::string> TParentDay::Check() {
       storedBeyond("shift.add", broken.back());
     }
   for (size_t n = notStored["shift.add"].size(); n > 0; --n) judgeNot("shift.add", false, {});
+}
+
+void TParentDay::CheckSumsAndStock(std::vector<std::string>& broken) {
+  const std::string year = std::to_string(LoadYear);
   // Every time-sheet cell of the run's months is the sum of its records (rebuilt or saved cell by cell).
   // The month of every cell that differs.
   const std::vector<std::string> offCells = Lines(Psql(
@@ -1093,6 +1142,10 @@ std::vector<std::string> TParentDay::Check() {
   for (int m : rebuilt)
     judge("timesheet.rebuild", !offMonths.count(std::to_string(m)),
           [&] { return "month " + std::to_string(m) + " has cells that are not the sum of their records"; });
+}
+
+void TParentDay::CheckAcceptedAndUses() {
+  const std::string year = std::to_string(LoadYear);
   // Records accepted: accepted.
   std::set<int> acceptedNow;
   for (const auto& r :
@@ -1133,6 +1186,9 @@ std::vector<std::string> TParentDay::Check() {
   for (const std::string& record : notStored["shift.material"])
     judgeNot("shift.material", usesOfRecord[num(record)] > 0,
              [&] { return "record " + record + " has material use that was refused"; });
+}
+
+void TParentDay::CheckReceipts() {
   // Receipt orders, found by their document: stored once, as the dialog was filled.
   std::map<std::string, std::vector<std::vector<std::string>>> ordersOf;
   for (const auto& r : rows("SELECT o.id, o.id_accomp_doc, to_char(o.date_in, 'YYYY-MM-DD'), o.id_jur_pers, "
@@ -1193,6 +1249,9 @@ std::vector<std::string> TParentDay::Check() {
     judge("receipt.accept", s != specIn.end() && s->second[6] == "t",
           [&] { return "receipt line " + std::to_string(line) + " was acknowledged as booked and is not"; });
   }
+}
+
+void TParentDay::CheckRequests() {
   // Requests, found by their person responsible (each client's own worker): stored as the dialog was filled, and
   // no client has more than it was told of and those of unknown outcome.
   std::map<int, std::vector<std::string>> appDoc;
@@ -1277,22 +1336,6 @@ std::vector<std::string> TParentDay::Check() {
   for (const std::string& row : notStored["request.issue"])
     judgeNot("request.issue", rowIssued[num(row)] == "t",
              [&] { return "reserve row " + row + " was refused its issue and is issued"; });
-  for (const auto& [kind, t] : tally) {
-    if (t.Missing > 0)
-      broken.push_back(kind + ": " + std::to_string(t.Missing) + " of " + std::to_string(t.Acknowledged) +
-                       " acknowledged are not stored as acknowledged; first: " + t.FirstMissing);
-    if (t.StoredAnyway > 0)
-      broken.push_back(kind + ": " + std::to_string(t.StoredAnyway) +
-                       " stored beyond what the clients were told; first: " + t.FirstStored);
-  }
-  // Accepted once: an accepted record stays accepted, nothing else moved it.
-  const std::string acceptedAfter = Psql(O, "SELECT count(*) FROM accounts_dep.smena WHERE ok = 'ok'");
-  if (std::atoi(acceptedAfter.c_str()) < std::atoi(acceptedBefore.c_str()))
-    broken.push_back("accepted records went back");
-  if (startupTaken > 0) broken.push_back("the start-up account took a lock: " + startupTakenWhat);
-  for (const std::string& r : raw) broken.push_back("a user read the server's own text: " + r);
-  if (raw.size() > 20) broken.resize(broken.size() - raw.size() + 20);
-  return broken;
 }
 
 void TParentDay::CheckTheDay() {
