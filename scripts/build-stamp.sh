@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Writes the program's build stamp (app/Unit1.cpp reads it) as a small C++ unit: the date and time, in UTC, of the
+# Writes the program's build stamp (app/main/MainForm.cpp reads it) as a small C++ unit: the date and time, in UTC, of the
 # commit the sources are checked out at, so that every build of one commit carries the same stamp on every machine
 # and a build of another commit another one. Without a repository (sources unpacked from an archive, no git) the
 # time is SOURCE_DATE_EPOCH when set, else the newest modification time of the program's sources.

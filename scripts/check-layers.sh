@@ -15,7 +15,12 @@
 #   inside report/, the same way:
 #     core; preview, pdf, xlsx, web, editors: core; pagedoc: core pdf
 #   (report/CMakeLists.txt links likewise; no source sits in report/ itself)
-#   tests/ may include anything; bench/ and fuzz/ anything but tests/ (bench/ may use tests/common/).
+#   inside app/, one folder per thing the user does, each including its own folder and those it may use:
+#     shared; refdata: shared; reports: shared; timesheet: shared reports; warehouse: shared refdata;
+#     requests: shared refdata warehouse; production: shared refdata reports timesheet warehouse;
+#     main: all of them   (app/ itself holds only the build tools of the program: the layout and icon converters)
+#   tests/ may include anything; bench/, fuzz/ and tools/ anything but tests/ (bench/ may use tests/common/);
+#   tools/ (the load harness) is built beside the program, outside its layers.
 #
 # Also:
 #   - quoted includes name a file by its path from the repository root ("framework/db/DB.h");
@@ -43,7 +48,7 @@ cd "$top"
 
 
 dirs=()
-for d in framework grid report app tests bench fuzz; do [ -d "$d" ] && dirs+=("$d"); done
+for d in framework grid report app tests bench fuzz tools; do [ -d "$d" ] && dirs+=("$d"); done
 layered=()
 for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
 
@@ -101,6 +106,21 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
       m = split(ruses[a], u, " ")
       for (i = 1; i <= m; i++) rmay[a " " u[i]] = 1
     }
+    # ---- The application: each folder and the folders below it that it may include. ----
+    n = split("shared refdata reports timesheet warehouse requests production main", aparts, " ")
+    for (i = 1; i <= n; i++) isapart[aparts[i]] = 1
+    auses["refdata"] = "shared"
+    auses["reports"] = "shared"
+    auses["timesheet"] = "shared reports"
+    auses["warehouse"] = "shared refdata"
+    auses["requests"] = "shared refdata warehouse"
+    auses["production"] = "shared refdata reports timesheet warehouse"
+    auses["main"] = "shared refdata reports timesheet warehouse requests production"
+    for (a in auses) {
+      m = split(auses[a], u, " ")
+      for (i = 1; i <= m; i++) amay[a " " u[i]] = 1
+    }
+    # ---- (end of the application order) ----
     # The C++ standard library: the only angle-bracket headers of grid/, report/ and app/.
     n = split("algorithm any array atomic barrier bit bitset charconv chrono compare complex concepts " \
               "condition_variable coroutine deque exception execution expected filesystem format forward_list " \
@@ -116,11 +136,7 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
     # - the PDF writer embeds the fonts it draws with: it finds their files (fontconfig) and reads their tables
     #   and advances (FreeType, whose headers are named through its own macros); the framework measures and draws
     #   text through its toolkit, which gives no font program to embed;
-    # - kez-shop-load is a load driver built beside the program, not part of it: it starts its clients as
-    #   processes and kills them at random moments (posix_spawn, SIGKILL, waitpid), which no window of the shop
-    #   needs from the framework.
     platform["report/pdf/QRPDFFiltFonts.cpp"] = "fontconfig/fontconfig.h ft2build.h FT_FREETYPE_H FT_TRUETYPE_TABLES_H FT_ADVANCES_H"
-    platform["app/ShopLoad.cpp"] = "signal.h spawn.h sys/wait.h unistd.h"
     for (f in platform) {
       m = split(platform[f], u, " ")
       for (i = 1; i <= m; i++) mayplatform[f " " u[i]] = 1
@@ -146,9 +162,16 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
     if (gf != "" && gi != "" && gf != gi && !((gf " " gi) in gmay)) return "is not below grid/" gf "/ in the grid library order"
     rf = rpart(file); ri = rpart(path)
     if (rf != "" && ri != "" && rf != ri && !((rf " " ri) in rmay)) return "is not below report/" rf "/ in the report engine order"
+    af = apart(file); ai = apart(path)
+    if (af != "" && ai != "" && af != ai && !((af " " ai) in amay)) return "is not below app/" af "/ in the application folder order"
     rf = rank(file); ri = rank(path)
     if (rf >= 0 && ri >= 0 && ri > rf) return "is above " folder(file) "/ in the layer order"
     return ""
+  }
+  function apart(path,   p) {
+    # The application folder of a path under app/; "" elsewhere.
+    split(path, p, "/")
+    return (p[1] == "app" && (p[2] in isapart)) ? p[2] : ""
   }
   function gpart(path,   p) {
     # The grid folder of a path under grid/; "" elsewhere.
@@ -192,7 +215,7 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
   }
   function folder(path,   p) {
     split(path, p, "/")
-    return (p[1] == "framework" || gpart(path) != "" || rpart(path) != "") ? p[1] "/" p[2] : p[1]
+    return (p[1] == "framework" || gpart(path) != "" || rpart(path) != "" || apart(path) != "") ? p[1] "/" p[2] : p[1]
   }
   function fail(msg) { print file ":" line ": " msg; bad = 1 }
   $1 == "F" {
@@ -205,7 +228,8 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
   $1 == "L" {
     # Words of the source lists, by list file; the units a list names after REGISTERS (up to the next keyword or
     # the end of the call) are linked whole.
-    for (i = 3; i <= NF; i++) { w = $i; gsub(/[()"]/, "", w); listed[$2 " " w] = 1 }
+    # A word with a folder (as in the list of app/: "shared/ShopDay.cpp") lists the unit by its file name too.
+    for (i = 3; i <= NF; i++) { w = $i; gsub(/[()"]/, "", w); listed[$2 " " w] = 1; sub(/.*\//, "", w); listed[$2 " " w] = 1 }
     if ($3 !~ /^#/) {
       if (match($0, /kez_[a-z_]+\(/)) kw[$2] = ""
       for (i = 3; i <= NF; i++) {

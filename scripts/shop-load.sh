@@ -50,7 +50,7 @@ fi
 if [ -z "${KEZ_TEST_PGHOST:-}" ]; then
   exec bash "$top/scripts/with-test-db.sh" bash "$0" "$@"
 fi
-program=${KEZ_SHOP_LOAD:-${KEZ_BUILD_DIR:-$top/build}/app/kez-shop-load}
+program=${KEZ_SHOP_LOAD:-${KEZ_BUILD_DIR:-$top/build}/tools/shop-load/kez-shop-load}
 [ -x "$program" ] || { echo "shop-load.sh: no $program (scripts/build.sh builds it)" >&2; exit 2; }
 
 sock=$KEZ_TEST_PGHOST
@@ -88,6 +88,9 @@ if [ -n "$found_limit" ] && [ "$found_limit" != -1 ] && [ "$found_limit" -lt "$n
   }
   trap 'limit_given_back; cleanup' EXIT INT TERM
 fi
+# The passwords go to the harness through its environment: the login of the demo data's (load-db.sh), unless the
+# caller names another, and the run's own start-up account.
 XDG_CONFIG_HOME=$config QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} KEZ_VERIFY=0 \
-  "$program" --host "$sock" --db "$db" --clients "$clients" --seconds "$seconds" --kill-ms "$kill_ms" \
-  --startup "$account" --startup-password "$password" ${KEZ_SHOP_LOAD_SELF_CHECK:+--self-check}
+  KEZ_SHOP_LOAD_CLIENT_PASSWORD=${KEZ_SHOP_LOAD_CLIENT_PASSWORD:-orsina-demo} KEZ_SHOP_LOAD_STARTUP_PASSWORD=$password \
+  "$program" --host "$sock" --port 5432 --db "$db" --clients "$clients" --seconds "$seconds" --kill-ms "$kill_ms" \
+  --startup "$account" ${KEZ_SHOP_LOAD_SELF_CHECK:+--self-check}

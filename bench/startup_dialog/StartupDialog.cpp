@@ -43,7 +43,7 @@ QString Env(const char* Name, const char* Default) {
 SQLRETURN ConnectResult = SQL_ERROR;
 
 void Connect() {
-  // The client's start-up connection string (ComposeConnectionString in app/Unit6.cpp).
+  // The client's start-up connection string (ComposeConnectionString in app/shared/MainDataModule.cpp).
   const QString text =
       QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=5432;UID=%3;PWD=%4;SSLmode=allow;"
                      "ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;ShowSystemTables=0;"

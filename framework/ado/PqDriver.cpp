@@ -437,7 +437,7 @@ TParamText ParamText(const TOdbcValue& V) {
 }
 
 // ---- connection string ----------------------------------------------------------------------------------
-// What the keys of the application's connection string (app/Unit6.cpp) do here:
+// What the keys of the application's connection string (app/shared/MainDataModule.cpp) do here:
 //   DATABASE, SERVER (a host name or a socket folder), PORT, UID, PWD   dbname, host, port, user, password
 //   SSLmode                                                            sslmode (the same values)
 //   pqopt                                                              libpq options of its own, "key=value ..."

@@ -18,7 +18,7 @@
 
 #include "framework/rtl/Classes.h"
 #include "grid/base/GridLibVCL.h"
-#include "grid/base/MemTableDataEhSeq.h"
+#include "grid/base/CountedListEh.h"
 
 class TTreeListEh;
 class TBaseTreeNodeEh;

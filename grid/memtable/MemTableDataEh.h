@@ -18,7 +18,7 @@
 #include "framework/db/DBCommon.h"
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Variants.h"
-#include "grid/base/MemTableDataEhSeq.h"
+#include "grid/base/CountedListEh.h"
 #include "grid/base/MemTreeEh.h"
 #include "grid/base/ToolCtrlsEh.h"
 #include "grid/memtable/MemRecValuesEh.h"

@@ -8,10 +8,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/KezErp.h"
-#include "app/Unit1.h"
-#include "app/Unit23.h"
-#include "app/Unit6.h"
+#include "app/main/KezErp.h"
+#include "app/main/MainForm.h"
+#include "app/main/LoginDialog.h"
+#include "app/shared/MainDataModule.h"
 #include "tests/common/FormFixture.h"
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"

@@ -1,6 +1,6 @@
 #include "tests/app/AppWindowTest.h"
 
-#include "app/KezErp.h"
+#include "app/main/KezErp.h"
 #include "tests/app/EditChoice.h"
 #include "tests/common/FormFixture.h"
 

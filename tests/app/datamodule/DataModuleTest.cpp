@@ -7,8 +7,8 @@
 #include <memory>
 #include <set>
 
-#include "app/ShopDay.h"
-#include "app/Unit6.h"
+#include "app/shared/ShopDay.h"
+#include "app/shared/MainDataModule.h"
 #include "tests/common/TestEnv.h"
 
 namespace {

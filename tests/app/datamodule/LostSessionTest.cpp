@@ -5,7 +5,7 @@
 
 #include <QProcess>
 
-#include "app/KezErp.h"
+#include "app/main/KezErp.h"
 #include "framework/ado/ADODB.h"
 #include "tests/common/TestEnv.h"
 

@@ -2,7 +2,7 @@
 // of an export stay harmless. A program of its own, so that no spreadsheet object runs before it.
 #include <gtest/gtest.h>
 
-#include "app/ExcelUtils.h"
+#include "app/shared/ExcelWorkbook.h"
 #include "framework/office/ComObj.h"
 #include "tests/support/TestDriver.h"
 

@@ -14,9 +14,9 @@
 #include <iostream>
 #include <memory>
 
-#include "app/KezErp.h"
-#include "app/ShopDay.h"
-#include "app/Unit6.h"
+#include "app/main/KezErp.h"
+#include "app/shared/ShopDay.h"
+#include "app/shared/MainDataModule.h"
 #include "framework/controls/Forms.h"
 #include "tests/app/AppWindowTest.h"
 #include "tests/common/TestDb.h"

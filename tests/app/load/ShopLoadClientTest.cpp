@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "tests/common/TestEnv.h"
@@ -13,8 +14,8 @@
 namespace {
 
 QString ShopLoadProgram() {
-  // build/tests/test_app_load -> build/app/kez-shop-load
-  return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/kez-shop-load"))
+  // build/tests/test_app_load -> build/tools/shop-load/kez-shop-load
+  return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/shop-load/kez-shop-load"))
       .canonicalFilePath();
 }
 
@@ -52,6 +53,44 @@ TEST(ShopLoadClient, AStartTheServerKeepsRefusingIsTriedFiftyOneTimesMoreThenGiv
   }
   EXPECT_EQ(tries, 52) << "the first start and 51 more";
   EXPECT_EQ(others, 0);
+}
+
+// The parent refuses a run it could not judge, before it touches the database: without the passwords in its
+// environment (never on its command line, which every user of the machine reads), or with a port that is none.
+TEST(ShopLoadClient, ARunWithoutItsPasswordsOrWithABadPortIsRefusedBeforeItStarts) {
+  const QString program = ShopLoadProgram();
+  ASSERT_FALSE(program.isEmpty()) << "kez-shop-load is not built beside the tests";
+  struct TCase {
+    const char* Name;
+    QStringList Args;
+    QStringList Env;  // NAME=value set for the run; both passwords are cleared first
+    const char* Said;
+  };
+  const QStringList where = {QStringLiteral("--host"), QStringLiteral("/nonexistent"), QStringLiteral("--db"),
+                             QStringLiteral("kez_none")};
+  const TCase cases[] = {
+      {"no passwords", where, {}, "KEZ_SHOP_LOAD_CLIENT_PASSWORD"},
+      {"no start-up password", where, {QStringLiteral("KEZ_SHOP_LOAD_CLIENT_PASSWORD=x")},
+       "KEZ_SHOP_LOAD_STARTUP_PASSWORD"},
+      {"port 0", where + QStringList{QStringLiteral("--port"), QStringLiteral("0")},
+       {QStringLiteral("KEZ_SHOP_LOAD_CLIENT_PASSWORD=x"), QStringLiteral("KEZ_SHOP_LOAD_STARTUP_PASSWORD=y")},
+       "usage:"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("KEZ_SHOP_LOAD_CLIENT_PASSWORD"));
+    env.remove(QStringLiteral("KEZ_SHOP_LOAD_STARTUP_PASSWORD"));
+    for (const QString& e : c.Env) env.insert(e.section(u'=', 0, 0), e.section(u'=', 1));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, c.Args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString said = QString::fromUtf8(p.readAll());
+    EXPECT_EQ(p.exitCode(), 2) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromUtf8(c.Said))) << said.toStdString();
+  }
 }
 
 }  // namespace

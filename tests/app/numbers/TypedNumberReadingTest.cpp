@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <random>
 
-#include "app/RefDataForms.h"
+#include "app/shared/RefDataForms.h"
 
 namespace {
 struct TReading {

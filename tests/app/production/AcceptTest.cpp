@@ -3,9 +3,9 @@
 #include <QDate>
 #include <QDir>
 
-#include "app/Unit19.h"
-#include "app/Unit45.h"
-#include "app/Unit6.h"
+#include "app/timesheet/TimeSheetForm.h"
+#include "app/production/ProductionForm.h"
+#include "app/shared/MainDataModule.h"
 #include "tests/app/GridCells.h"
 #include "tests/app/production/ProductionFixture.h"
 

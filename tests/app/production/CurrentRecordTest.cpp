@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <set>
 
-#include "app/RefDataForms.h"
-#include "app/Unit1.h"
-#include "app/Unit11.h"
-#include "app/Unit26.h"
-#include "app/Unit27.h"
-#include "app/Unit45.h"
-#include "app/Unit6.h"
+#include "app/shared/RefDataForms.h"
+#include "app/main/MainForm.h"
+#include "app/production/ShiftRecordDialog.h"
+#include "app/refdata/PositionsForm.h"
+#include "app/refdata/PositionDialog.h"
+#include "app/production/ProductionForm.h"
+#include "app/shared/MainDataModule.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "tests/app/GridCells.h"
 #include "tests/app/production/ProductionFixture.h"

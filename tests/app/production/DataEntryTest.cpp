@@ -7,14 +7,14 @@
 #include <QDir>
 #include <QGuiApplication>
 
-#include "app/KezErp.h"
-#include "app/RefDataForms.h"
-#include "app/Unit11.h"
-#include "app/Unit2.h"
-#include "app/Unit24.h"
-#include "app/Unit45.h"
-#include "app/Unit5.h"
-#include "app/Unit6.h"
+#include "app/main/KezErp.h"
+#include "app/shared/RefDataForms.h"
+#include "app/production/ShiftRecordDialog.h"
+#include "app/refdata/WorkerDialog.h"
+#include "app/production/MaterialDialog.h"
+#include "app/production/ProductionForm.h"
+#include "app/refdata/WorkersForm.h"
+#include "app/shared/MainDataModule.h"
 #include "tests/app/GridCells.h"
 #include "tests/app/production/ProductionFixture.h"
 

@@ -3,17 +3,17 @@
 // focus. A picture of each list as it opens is left in the temporary folder to look at.
 #include <QDir>
 
-#include "app/RefDataForms.h"
-#include "app/Unit1.h"
-#include "app/Unit26.h"
-#include "app/Unit28.h"
-#include "app/Unit3.h"
-#include "app/Unit30.h"
-#include "app/Unit32.h"
-#include "app/Unit34.h"
-#include "app/Unit4.h"
-#include "app/Unit5.h"
-#include "app/Unit8.h"
+#include "app/shared/RefDataForms.h"
+#include "app/main/MainForm.h"
+#include "app/refdata/PositionsForm.h"
+#include "app/refdata/NomenclatureForm.h"
+#include "app/refdata/ItemsForm.h"
+#include "app/refdata/DepartmentsForm.h"
+#include "app/refdata/RolesForm.h"
+#include "app/refdata/ContractorsForm.h"
+#include "app/refdata/RoutingsForm.h"
+#include "app/refdata/WorkersForm.h"
+#include "app/refdata/OperationsForm.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "tests/app/production/ProductionFixture.h"
 

@@ -4,13 +4,13 @@
 #include <QDate>
 #include <QDir>
 
-#include "app/RefDataForms.h"
-#include "app/Unit1.h"
-#include "app/Unit11.h"
-#include "app/Unit24.h"
-#include "app/Unit45.h"
-#include "app/Unit5.h"
-#include "app/Unit6.h"
+#include "app/shared/RefDataForms.h"
+#include "app/main/MainForm.h"
+#include "app/production/ShiftRecordDialog.h"
+#include "app/production/MaterialDialog.h"
+#include "app/production/ProductionForm.h"
+#include "app/refdata/WorkersForm.h"
+#include "app/shared/MainDataModule.h"
 #include "tests/app/production/ProductionFixture.h"
 
 using Production::Seed;

@@ -4,14 +4,14 @@
 #include <QDir>
 #include <QWidget>
 
-#include "app/Unit1.h"
-#include "app/Unit11.h"
-#include "app/Unit36.h"
-#include "app/Unit37.h"
-#include "app/Unit38.h"
-#include "app/Unit4.h"
-#include "app/Unit45.h"
-#include "app/Unit6.h"
+#include "app/main/MainForm.h"
+#include "app/production/ShiftRecordDialog.h"
+#include "app/warehouse/StockForm.h"
+#include "app/warehouse/ReceiptOrdersForm.h"
+#include "app/warehouse/ReceiptLinesForm.h"
+#include "app/refdata/RoutingsForm.h"
+#include "app/production/ProductionForm.h"
+#include "app/shared/MainDataModule.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "tests/app/GridCells.h"
 #include "tests/app/production/ProductionFixture.h"

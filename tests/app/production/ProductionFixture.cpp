@@ -10,12 +10,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/KezErp.h"
-#include "app/Unit11.h"
-#include "app/Unit23.h"
-#include "app/Unit45.h"
-#include "app/Unit5.h"
-#include "app/Unit6.h"
+#include "app/main/KezErp.h"
+#include "app/production/ShiftRecordDialog.h"
+#include "app/main/LoginDialog.h"
+#include "app/production/ProductionForm.h"
+#include "app/refdata/WorkersForm.h"
+#include "app/shared/MainDataModule.h"
 #include "framework/controls/StdCtrls.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/EditChoice.h"

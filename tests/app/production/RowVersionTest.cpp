@@ -3,9 +3,9 @@
 // the hours that never rounds the stored price.
 #include <QDate>
 
-#include "app/Unit11.h"
-#include "app/Unit45.h"
-#include "app/Unit6.h"
+#include "app/production/ShiftRecordDialog.h"
+#include "app/production/ProductionForm.h"
+#include "app/shared/MainDataModule.h"
 #include "tests/app/RowVersionCases.h"
 #include "tests/app/production/ProductionFixture.h"
 

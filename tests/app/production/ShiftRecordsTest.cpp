@@ -3,10 +3,10 @@
 #include <QDate>
 #include <QDir>
 
-#include "app/KezErp.h"
-#include "app/Unit11.h"
-#include "app/Unit45.h"
-#include "app/Unit6.h"
+#include "app/main/KezErp.h"
+#include "app/production/ShiftRecordDialog.h"
+#include "app/production/ProductionForm.h"
+#include "app/shared/MainDataModule.h"
 #include "tests/app/production/ProductionFixture.h"
 
 using Production::Seed;

@@ -9,13 +9,13 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-#include "app/KezErp.h"
-#include "app/RefDataForms.h"
-#include "app/Unit1.h"
-#include "app/Unit11.h"
-#include "app/Unit19.h"
-#include "app/Unit45.h"
-#include "app/Unit6.h"
+#include "app/main/KezErp.h"
+#include "app/shared/RefDataForms.h"
+#include "app/main/MainForm.h"
+#include "app/production/ShiftRecordDialog.h"
+#include "app/timesheet/TimeSheetForm.h"
+#include "app/production/ProductionForm.h"
+#include "app/shared/MainDataModule.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "tests/app/production/ProductionFixture.h"
 

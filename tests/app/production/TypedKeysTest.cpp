@@ -5,9 +5,9 @@
 #include <QElapsedTimer>
 #include <iostream>
 
-#include "app/KezErp.h"
-#include "app/Unit11.h"
-#include "app/Unit45.h"
+#include "app/main/KezErp.h"
+#include "app/production/ShiftRecordDialog.h"
+#include "app/production/ProductionForm.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/TypedKeys.h"
 #include "tests/app/production/ProductionFixture.h"

@@ -2,14 +2,14 @@
 // fit its column is refused naming the box (one that fills it exactly is stored, and the list comes back on it), a
 // routing header left incomplete is named as not saved, and a routing header counts as saved only once the server
 // took it.
-#include "app/Unit2.h"
-#include "app/Unit3.h"
-#include "app/Unit30.h"
-#include "app/Unit31.h"
-#include "app/Unit33.h"
-#include "app/Unit4.h"
-#include "app/Unit5.h"
-#include "app/Unit6.h"
+#include "app/refdata/WorkerDialog.h"
+#include "app/refdata/ItemsForm.h"
+#include "app/refdata/DepartmentsForm.h"
+#include "app/refdata/DepartmentDialog.h"
+#include "app/refdata/RoutingEditorForm.h"
+#include "app/refdata/RoutingsForm.h"
+#include "app/refdata/WorkersForm.h"
+#include "app/shared/MainDataModule.h"
 #include "tests/app/refdata/RefDataFixture.h"
 
 namespace {

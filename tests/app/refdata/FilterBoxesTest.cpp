@@ -1,16 +1,16 @@
 // Every filter box of the client, typed into key by key: the list shows the rows that begin with (the items list:
 // hold) exactly what was typed, letter case aside. "%", "*", "_", "\" and quotes are characters like any other,
 // never wildcards or the end of a literal.
-#include "app/Unit26.h"
-#include "app/Unit28.h"
-#include "app/Unit3.h"
-#include "app/Unit30.h"
-#include "app/Unit32.h"
-#include "app/Unit34.h"
-#include "app/Unit4.h"
-#include "app/Unit5.h"
-#include "app/Unit6.h"
-#include "app/Unit8.h"
+#include "app/refdata/PositionsForm.h"
+#include "app/refdata/NomenclatureForm.h"
+#include "app/refdata/ItemsForm.h"
+#include "app/refdata/DepartmentsForm.h"
+#include "app/refdata/RolesForm.h"
+#include "app/refdata/ContractorsForm.h"
+#include "app/refdata/RoutingsForm.h"
+#include "app/refdata/WorkersForm.h"
+#include "app/shared/MainDataModule.h"
+#include "app/refdata/OperationsForm.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "tests/app/refdata/RefDataFixture.h"
 

@@ -1,7 +1,7 @@
 // Filter as you type in a reference list, as a user types it: the case of the letters does not matter, and no
 // character is a wildcard (FilterBoxesTest.cpp: every box with the characters a pattern would read).
-#include "app/Unit5.h"
-#include "app/Unit6.h"
+#include "app/refdata/WorkersForm.h"
+#include "app/shared/MainDataModule.h"
 #include "tests/app/refdata/RefDataFixture.h"
 
 namespace {

@@ -3,14 +3,14 @@
 #include <QDir>
 #include <QImage>
 
-#include "app/Unit10.h"
-#include "app/Unit28.h"
-#include "app/Unit3.h"
-#include "app/Unit33.h"
-#include "app/Unit5.h"
-#include "app/Unit6.h"
-#include "app/Unit7.h"
-#include "app/Unit8.h"
+#include "app/refdata/RoutingOperationDialog.h"
+#include "app/refdata/NomenclatureForm.h"
+#include "app/refdata/ItemsForm.h"
+#include "app/refdata/RoutingEditorForm.h"
+#include "app/refdata/WorkersForm.h"
+#include "app/shared/MainDataModule.h"
+#include "app/refdata/ItemDialog.h"
+#include "app/refdata/OperationsForm.h"
 #include "framework/rtl/TypInfo.h"
 #include "tests/app/EditChoice.h"
 #include "tests/app/GridCells.h"

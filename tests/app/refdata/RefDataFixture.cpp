@@ -6,8 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/KezErp.h"
-#include "app/Unit6.h"
+#include "app/main/KezErp.h"
+#include "app/shared/MainDataModule.h"
 #include "framework/controls/StdCtrls.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/EditChoice.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <ostream>
 
-#include "app/RefDataForms.h"
+#include "app/shared/RefDataForms.h"
 #include "framework/controls/Forms.h"
 #include "framework/db/DB.h"
 #include "tests/app/AppWindowTest.h"

@@ -2,12 +2,12 @@
 // operation-type picker, and deleting a routing with its operations.
 #include <QDir>
 
-#include "app/Unit10.h"
-#include "app/Unit3.h"
-#include "app/Unit33.h"
-#include "app/Unit4.h"
-#include "app/Unit6.h"
-#include "app/Unit8.h"
+#include "app/refdata/RoutingOperationDialog.h"
+#include "app/refdata/ItemsForm.h"
+#include "app/refdata/RoutingEditorForm.h"
+#include "app/refdata/RoutingsForm.h"
+#include "app/shared/MainDataModule.h"
+#include "app/refdata/OperationsForm.h"
 #include "framework/controls/DBCtrls.h"
 #include "tests/app/refdata/RefDataFixture.h"
 

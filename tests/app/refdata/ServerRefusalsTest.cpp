@@ -9,12 +9,12 @@
 #include <functional>
 #include <stdexcept>
 
-#include "app/KezErp.h"
-#include "app/Unit26.h"
-#include "app/Unit30.h"
-#include "app/Unit31.h"
-#include "app/Unit6.h"
-#include "app/Unit8.h"
+#include "app/main/KezErp.h"
+#include "app/refdata/PositionsForm.h"
+#include "app/refdata/DepartmentsForm.h"
+#include "app/refdata/DepartmentDialog.h"
+#include "app/shared/MainDataModule.h"
+#include "app/refdata/OperationsForm.h"
 #include "tests/app/refdata/RefDataFixture.h"
 
 namespace {

@@ -18,12 +18,12 @@
 #include <map>
 #include <set>
 
-#include "app/Unit16.h"
-#include "app/Unit17.h"
-#include "app/Unit18.h"
-#include "app/Unit20.h"
-#include "app/Unit21.h"
-#include "app/Unit25.h"
+#include "app/reports/WorkersReport.h"
+#include "app/reports/ProductsReport.h"
+#include "app/reports/ReportsForm.h"
+#include "app/reports/WorkersDetailReport.h"
+#include "app/reports/ProductsDetailReport.h"
+#include "app/reports/RequestsDetailReport.h"
 #include "framework/graphics/Metafile.h"
 #include "framework/printers/Printers.h"
 #include "framework/rtl/DateUtils.h"

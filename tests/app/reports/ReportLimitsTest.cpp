@@ -16,14 +16,14 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "app/Unit15.h"
-#include "app/Unit16.h"
-#include "app/Unit17.h"
-#include "app/Unit18.h"
-#include "app/Unit19.h"
-#include "app/Unit20.h"
-#include "app/Unit21.h"
-#include "app/Unit25.h"
+#include "app/timesheet/TimeSheetReport.h"
+#include "app/reports/WorkersReport.h"
+#include "app/reports/ProductsReport.h"
+#include "app/reports/ReportsForm.h"
+#include "app/timesheet/TimeSheetForm.h"
+#include "app/reports/WorkersDetailReport.h"
+#include "app/reports/ProductsDetailReport.h"
+#include "app/reports/RequestsDetailReport.h"
 #include "framework/graphics/Metafile.h"
 #include "framework/printers/Printers.h"
 #include "framework/rtl/DateUtils.h"

@@ -8,13 +8,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/Unit1.h"
-#include "app/Unit16.h"
-#include "app/Unit17.h"
-#include "app/Unit18.h"
-#include "app/Unit20.h"
-#include "app/Unit21.h"
-#include "app/Unit25.h"
+#include "app/main/MainForm.h"
+#include "app/reports/WorkersReport.h"
+#include "app/reports/ProductsReport.h"
+#include "app/reports/ReportsForm.h"
+#include "app/reports/WorkersDetailReport.h"
+#include "app/reports/ProductsDetailReport.h"
+#include "app/reports/RequestsDetailReport.h"
 #include "framework/office/Excel.h"
 #include "framework/rtl/DateUtils.h"
 #include "report/preview/QRPrev.h"

@@ -19,8 +19,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/KezErp.h"
-#include "app/Unit6.h"
+#include "app/main/KezErp.h"
+#include "app/shared/MainDataModule.h"
 #include "framework/ado/ADODB.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "tests/app/security/ServerDb.h"

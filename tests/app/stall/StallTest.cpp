@@ -11,11 +11,11 @@
 #include <mutex>
 #include <thread>
 
-#include "app/KezErp.h"
-#include "app/Unit30.h"
-#include "app/Unit31.h"
-#include "app/Unit6.h"
-#include "app/WaitWindow.h"
+#include "app/main/KezErp.h"
+#include "app/refdata/DepartmentsForm.h"
+#include "app/refdata/DepartmentDialog.h"
+#include "app/shared/MainDataModule.h"
+#include "app/shared/ServerWaitWindow.h"
 #include "framework/ado/ADODB.h"
 #include "framework/ado/ServerWait.h"
 #include "tests/app/AppDatabase.h"

@@ -27,13 +27,13 @@
 #include <optional>
 #include <vector>
 
-#include "app/KezErp.h"
-#include "app/RefDataForms.h"
-#include "app/Unit1.h"
-#include "app/Unit23.h"
-#include "app/Unit30.h"
-#include "app/Unit45.h"
-#include "app/Unit6.h"
+#include "app/main/KezErp.h"
+#include "app/shared/RefDataForms.h"
+#include "app/main/MainForm.h"
+#include "app/main/LoginDialog.h"
+#include "app/refdata/DepartmentsForm.h"
+#include "app/production/ProductionForm.h"
+#include "app/shared/MainDataModule.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/Timers.h"
 #include "framework/graphics/Graphics.h"

@@ -10,9 +10,9 @@
 #include <iostream>
 #include <random>
 
-#include "app/RefDataForms.h"
-#include "app/ShopDay.h"
-#include "app/Unit6.h"
+#include "app/shared/RefDataForms.h"
+#include "app/shared/ShopDay.h"
+#include "app/shared/MainDataModule.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/AppWindowTest.h"
 #include "tests/common/TestEnv.h"

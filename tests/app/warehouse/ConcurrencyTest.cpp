@@ -6,11 +6,11 @@
 #include <atomic>
 #include <thread>
 
-#include "app/Unit37.h"
-#include "app/Unit38.h"
-#include "app/Unit47.h"
-#include "app/Unit48.h"
-#include "app/Unit6.h"
+#include "app/warehouse/ReceiptOrdersForm.h"
+#include "app/warehouse/ReceiptLinesForm.h"
+#include "app/warehouse/IssueForm.h"
+#include "app/production/ReserveForm.h"
+#include "app/shared/MainDataModule.h"
 #include "tests/app/warehouse/WarehouseFixture.h"
 #include "tests/common/TestEnv.h"
 

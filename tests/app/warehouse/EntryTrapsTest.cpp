@@ -3,14 +3,14 @@
 // that hid their reason. The user's steps through the windows, the database checked with SQL.
 #include <QDir>
 
-#include "app/Unit1.h"
-#include "app/Unit3.h"
-#include "app/Unit36.h"
-#include "app/Unit37.h"
-#include "app/Unit38.h"
-#include "app/Unit40.h"
-#include "app/Unit47.h"
-#include "app/Unit6.h"
+#include "app/main/MainForm.h"
+#include "app/refdata/ItemsForm.h"
+#include "app/warehouse/StockForm.h"
+#include "app/warehouse/ReceiptOrdersForm.h"
+#include "app/warehouse/ReceiptLinesForm.h"
+#include "app/warehouse/ReceiptLineDialog.h"
+#include "app/warehouse/IssueForm.h"
+#include "app/shared/MainDataModule.h"
 #include "tests/app/GridCells.h"
 #include "tests/app/warehouse/WarehouseFixture.h"
 

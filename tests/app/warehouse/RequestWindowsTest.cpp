@@ -1,10 +1,10 @@
 // The request windows as a user meets them from Маркетинг > Заявки: the change dialog shows the request it was
 // opened on, and the request's lines that are not in work yet stand out in their grid.
-#include "app/Unit1.h"
-#include "app/Unit41.h"
-#include "app/Unit42.h"
-#include "app/Unit43.h"
-#include "app/Unit6.h"
+#include "app/main/MainForm.h"
+#include "app/requests/RequestsForm.h"
+#include "app/requests/RequestLinesForm.h"
+#include "app/requests/RequestDialog.h"
+#include "app/shared/MainDataModule.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "tests/app/GridCells.h"
 #include "tests/app/warehouse/WarehouseFixture.h"

@@ -5,14 +5,14 @@
 // clicked, or the dialog said which box and which text it refused and stored nothing.
 #include <QElapsedTimer>
 
-#include "app/KezErp.h"
-#include "app/Unit37.h"
-#include "app/Unit38.h"
-#include "app/Unit39.h"
-#include "app/Unit40.h"
-#include "app/Unit41.h"
-#include "app/Unit43.h"
-#include "app/Unit6.h"
+#include "app/main/KezErp.h"
+#include "app/warehouse/ReceiptOrdersForm.h"
+#include "app/warehouse/ReceiptLinesForm.h"
+#include "app/warehouse/ReceiptOrderDialog.h"
+#include "app/warehouse/ReceiptLineDialog.h"
+#include "app/requests/RequestsForm.h"
+#include "app/requests/RequestDialog.h"
+#include "app/shared/MainDataModule.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/TypedKeys.h"
 #include "tests/app/warehouse/WarehouseFixture.h"

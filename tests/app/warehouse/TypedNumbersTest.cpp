@@ -2,18 +2,18 @@
 // the quantity and the price typed key by key, as people type them (a comma or a full stop for the decimals, spaces
 // between thousands); a number the box cannot take stays in view, framed, and "Записать" says which box and stores
 // nothing.
-#include "app/RefDataForms.h"
-#include "app/Unit1.h"
-#include "app/Unit10.h"
-#include "app/Unit3.h"
-#include "app/Unit33.h"
-#include "app/Unit36.h"
-#include "app/Unit37.h"
-#include "app/Unit38.h"
-#include "app/Unit4.h"
-#include "app/Unit40.h"
-#include "app/Unit7.h"
-#include "app/Unit6.h"
+#include "app/shared/RefDataForms.h"
+#include "app/main/MainForm.h"
+#include "app/refdata/RoutingOperationDialog.h"
+#include "app/refdata/ItemsForm.h"
+#include "app/refdata/RoutingEditorForm.h"
+#include "app/warehouse/StockForm.h"
+#include "app/warehouse/ReceiptOrdersForm.h"
+#include "app/warehouse/ReceiptLinesForm.h"
+#include "app/refdata/RoutingsForm.h"
+#include "app/warehouse/ReceiptLineDialog.h"
+#include "app/refdata/ItemDialog.h"
+#include "app/shared/MainDataModule.h"
 #include "tests/app/warehouse/WarehouseFixture.h"
 
 using Wh::Sql;

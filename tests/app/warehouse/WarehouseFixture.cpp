@@ -6,11 +6,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/KezErp.h"
-#include "app/Unit1.h"
-#include "app/Unit23.h"
-#include "app/Unit3.h"
-#include "app/Unit6.h"
+#include "app/main/KezErp.h"
+#include "app/main/MainForm.h"
+#include "app/main/LoginDialog.h"
+#include "app/refdata/ItemsForm.h"
+#include "app/shared/MainDataModule.h"
 #include "framework/controls/StdCtrls.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/EditChoice.h"

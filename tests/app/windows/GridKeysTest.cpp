@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "app/KezErp.h"
+#include "app/main/KezErp.h"
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
 #include "framework/db/DB.h"

@@ -8,14 +8,14 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "app/KezErp.h"
-#include "app/Unit16.h"
-#include "app/Unit18.h"
-#include "app/Unit3.h"
-#include "app/Unit37.h"
-#include "app/Unit41.h"
-#include "app/Unit47.h"
-#include "app/Unit6.h"
+#include "app/main/KezErp.h"
+#include "app/reports/WorkersReport.h"
+#include "app/reports/ReportsForm.h"
+#include "app/refdata/ItemsForm.h"
+#include "app/warehouse/ReceiptOrdersForm.h"
+#include "app/requests/RequestsForm.h"
+#include "app/warehouse/IssueForm.h"
+#include "app/shared/MainDataModule.h"
 #include "framework/controls/Forms.h"
 #include "framework/db/DB.h"
 #include "framework/rtl/TypInfo.h"

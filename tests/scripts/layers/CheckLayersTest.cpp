@@ -62,6 +62,16 @@ void WriteSoundTree(const QString& Top) {
   Write(Top, "report/core/Engine.cpp", "#include \"report/core/Engine.h\"\n");
   Write(Top, "report/pdf/Pdf.h", "#pragma once\n#include \"report/core/Engine.h\"\nclass TEngine;\nstruct TPdf {};\n");
   Write(Top, "report/pdf/Pdf.cpp", "#include \"report/pdf/Pdf.h\"\n");
+  // The application above both, one folder per activity: production uses warehouse, which uses shared.
+  Write(Top, "app/CMakeLists.txt",
+        "add_library(app STATIC\n  shared/Data.cpp warehouse/Stock.cpp\n  timesheet/Sheet.cpp production/Shift.cpp)\n");
+  Write(Top, "app/shared/Data.h", "#pragma once\nclass TData {};\n");
+  Write(Top, "app/shared/Data.cpp", "#include \"app/shared/Data.h\"\n");
+  Write(Top, "app/warehouse/Stock.h", "#pragma once\n#include \"app/shared/Data.h\"\nclass TStock {};\n");
+  Write(Top, "app/warehouse/Stock.cpp", "#include \"app/warehouse/Stock.h\"\n#include \"report/pdf/Pdf.h\"\n");
+  Write(Top, "app/timesheet/Sheet.cpp", "#include \"app/shared/Data.h\"\n");
+  Write(Top, "app/production/Shift.h", "#pragma once\n");
+  Write(Top, "app/production/Shift.cpp", "#include \"app/warehouse/Stock.h\"\nclass TStock;\n");
 }
 }  // namespace
 
@@ -172,6 +182,13 @@ TEST(CheckLayers, EachPlantedFaultFailsTheCheck) {
       {"member of a class beside, not below", "grid/print/Side.cpp",
        "#include \"grid/print/Side.h\"\nTHigh::THigh() {}\n",
        "grid/print/Side.cpp:2: a member of class THigh (grid/dbgrid/High.h) is defined outside grid/dbgrid/"},
+      {"app: upward include", "app/warehouse/Stock.cpp",
+       "#include \"app/warehouse/Stock.h\"\n#include \"app/production/Shift.h\"\n",
+       "app/warehouse/Stock.cpp:2: \"app/production/Shift.h\" is not below app/warehouse/"},
+      {"app: a folder beside, not below", "app/timesheet/Sheet.cpp", "class TStock;\n",
+       "app/timesheet/Sheet.cpp:1: class TStock (app/warehouse/Stock.h) is not below app/timesheet/"},
+      {"app: unit not listed", "app/shared/More.cpp", "#include \"app/shared/Data.h\"\n",
+       "app/shared/More.cpp: not listed in app/CMakeLists.txt"},
       {"the platform beside the framework", "grid/base/Low.cpp",
        "#include \"grid/base/Low.h\"\n#include <sys/mman.h>\n",
        "grid/base/Low.cpp:2: <sys/mman.h> is the platform: reach it through framework/"},

@@ -1,8 +1,0 @@
-#include "app/Unit16.h"
-
-TForm16* Form16 = nullptr;
-
-IMPLEMENT_CLASS(TForm16, TReportLayoutForm)
-PUBLISHED_BEGIN(TForm16)
-  PUBLISH_COMPONENT(t_Report);
-PUBLISHED_END

@@ -1,8 +1,0 @@
-#include "app/Unit17.h"
-
-TForm17* Form17 = nullptr;
-
-IMPLEMENT_CLASS(TForm17, TReportLayoutForm)
-PUBLISHED_BEGIN(TForm17)
-  PUBLISH_COMPONENT(t_Report);
-PUBLISHED_END

@@ -1,8 +1,0 @@
-#include "app/Unit25.h"
-
-TForm25* Form25 = nullptr;
-
-IMPLEMENT_CLASS(TForm25, TReportLayoutForm)
-PUBLISHED_BEGIN(TForm25)
-  PUBLISH_COMPONENT(i_Report);
-PUBLISHED_END

@@ -1,8 +1,0 @@
-#include "app/Unit32.h"
-
-TForm32* Form32 = nullptr;
-
-IMPLEMENT_CLASS(TForm32, TRefListForm)
-PUBLISHED_BEGIN(TForm32)
-  PUBLISH_COMPONENT(DBGrid1);
-PUBLISHED_END
