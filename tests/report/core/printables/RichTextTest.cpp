@@ -128,6 +128,11 @@ TEST(ReportRichText, TransparentIsSharedAndHeightGrowsWithText) {
   A.GetExpandedHeight(Ten);
   EXPECT_GT(Two, 0);
   EXPECT_GT(Ten, Two * 3);
+  // The box shows its text on its own colour and in its font, as the designer draws it.
+  A.SetColor(clYellow);
+  EXPECT_EQ(A.RichEdit()->Color(), clYellow);
+  A.Font()->SetSize(14);
+  EXPECT_EQ(A.RichEdit()->Font()->Size(), 14);
 }
 
 // Exporting hands every printed range to the filter as a picture named after the control, at the rectangle
