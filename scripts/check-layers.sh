@@ -456,7 +456,7 @@ awk -v top="$top" -v metaf="$tmp/meta" -v depsf="$tmp/deps" -v symsf="$tmp/syms"
     # "[[maybe_unused]] static bool const X{[]() {"), or a class`s published properties.
     ns = atnamespace()
     if (p ~ /(^|[^A-Za-z0-9_])PUBLISHED_BEGIN[ \t\n]*\(/) registering(ln + lineof(p, "PUBLISHED_BEGIN"))
-    v = p; gsub(/\[\[[^]]*\]\]/, " ", v)
+    v = p
     if (term == "{" && ns && v ~ /(^|[^A-Za-z0-9_])(bool|int|char|unsigned|long|short|size_t)[ \t\n]+(const[ \t\n]+)?[A-Za-z_][A-Za-z0-9_]*[ \t\n]*(=[ \t\n]*)?[(]?[ \t\n]*\[[^]]*\][ \t\n]*(\([^)]*\))?[ \t\n]*(mutable[ \t\n]*)?(->[^{]*)?$/)
       registering(ln)
     else if (term == "{" && prevns && prevterm == "{" && v ~ /^[ \t\n(]*\[[^]]*\][ \t\n]*(\([^)]*\))?[ \t\n]*$/ &&
