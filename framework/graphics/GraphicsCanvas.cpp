@@ -809,45 +809,43 @@ void ArcAngles(const QRectF& R, Integer X3, Integer Y3, Integer X4, Integer Y4, 
   Start = int(std::lround(a1 * 16));
   Span = int(std::lround(span * 16));
 }
+
+// How an arc is closed: not at all, by its chord, or by the two radii of a pie; closed shapes are filled.
+enum class TArcClose { None, Chord, Pie };
+
+// Arc, Chord and Pie share their outline and their angles (from the ray through (X3, Y3) counterclockwise to the
+// ray through (X4, Y4)). False when the canvas has nothing to draw on.
+bool DrawArcShape(TCanvas* C, TArcClose Close, Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3,
+                  Integer X4, Integer Y4) {
+  QPainter* p = ShapePainter(C, Close != TArcClose::None);
+  if (!p) return false;
+  QRectF outline, fill;
+  bool hasPen;
+  ShapeRects(C, X1, Y1, X2, Y2, outline, fill, hasPen);
+  int start, span;
+  ArcAngles(outline, X3, Y3, X4, Y4, start, span);
+  switch (Close) {
+    case TArcClose::None: p->drawArc(outline, start, span); break;
+    case TArcClose::Chord: p->drawChord(outline, start, span); break;
+    case TArcClose::Pie: p->drawPie(outline, start, span); break;
+  }
+  return true;
+}
 }  // namespace
 
 void TCanvas::Arc(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3, Integer X4, Integer Y4) {
   Changing();
-  QPainter* p = ShapePainter(this, false);
-  if (!p) return;
-  QRectF outline, fill;
-  bool hasPen;
-  ShapeRects(this, X1, Y1, X2, Y2, outline, fill, hasPen);
-  int start, span;
-  ArcAngles(outline, X3, Y3, X4, Y4, start, span);
-  p->drawArc(outline, start, span);
-  Changed();
+  if (DrawArcShape(this, TArcClose::None, X1, Y1, X2, Y2, X3, Y3, X4, Y4)) Changed();
 }
 
 void TCanvas::Chord(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3, Integer X4, Integer Y4) {
   Changing();
-  QPainter* p = ShapePainter(this, true);
-  if (!p) return;
-  QRectF outline, fill;
-  bool hasPen;
-  ShapeRects(this, X1, Y1, X2, Y2, outline, fill, hasPen);
-  int start, span;
-  ArcAngles(outline, X3, Y3, X4, Y4, start, span);
-  p->drawChord(outline, start, span);
-  Changed();
+  if (DrawArcShape(this, TArcClose::Chord, X1, Y1, X2, Y2, X3, Y3, X4, Y4)) Changed();
 }
 
 void TCanvas::Pie(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3, Integer X4, Integer Y4) {
   Changing();
-  QPainter* p = ShapePainter(this, true);
-  if (!p) return;
-  QRectF outline, fill;
-  bool hasPen;
-  ShapeRects(this, X1, Y1, X2, Y2, outline, fill, hasPen);
-  int start, span;
-  ArcAngles(outline, X3, Y3, X4, Y4, start, span);
-  p->drawPie(outline, start, span);
-  Changed();
+  if (DrawArcShape(this, TArcClose::Pie, X1, Y1, X2, Y2, X3, Y3, X4, Y4)) Changed();
 }
 
 void TCanvas::FillRect(const TRect& Rect) {

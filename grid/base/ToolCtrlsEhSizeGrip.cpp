@@ -1,7 +1,7 @@
 // The size grip of drop-down windows: resizes its host while dragged, inside the monitor's work area.
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Themes.h"
-#include "grid/base/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEhSizeGrip.h"
 
 IMPLEMENT_CLASS(TSizeGripEh, TCustomControlEh)
 
@@ -13,6 +13,18 @@ TSizeGripPosition MirrorSizeGripPositionEh(TSizeGripPosition Position) {
     case sgpBottomLeft: return sgpBottomRight;
   }
   return Position;
+}
+
+HRGN SizeGripTriangleRgnEh(TSizeGripPosition Position, Integer Width, Integer Height) {
+  const Integer w = Width, h = Height;
+  TPoint pts[3];
+  switch (Position) {
+    case sgpBottomRight: pts[0] = TPoint(0, h); pts[1] = TPoint(w, h); pts[2] = TPoint(w, 0); break;
+    case sgpBottomLeft: pts[0] = TPoint(w, h); pts[1] = TPoint(0, h); pts[2] = TPoint(0, 0); break;
+    case sgpTopLeft: pts[0] = TPoint(w - 1, 0); pts[1] = TPoint(0, 0); pts[2] = TPoint(0, h - 1); break;
+    case sgpTopRight: pts[0] = TPoint(w, h - 1); pts[1] = TPoint(w, 0); pts[2] = TPoint(1, 0); break;
+  }
+  return CreatePolygonRgn(pts, 3, WINDING);
 }
 
 namespace {
@@ -108,14 +120,7 @@ void TSizeGripEh::UpdateWindowRegion() {
   const Integer w = Width(), h = Height();
   HRGN rgn = nullptr;
   if (FTriangleWindow) {
-    TPoint pts[3];
-    switch (FPosition) {
-      case sgpBottomRight: pts[0] = TPoint(0, h); pts[1] = TPoint(w, h); pts[2] = TPoint(w, 0); break;
-      case sgpBottomLeft: pts[0] = TPoint(w, h); pts[1] = TPoint(0, h); pts[2] = TPoint(0, 0); break;
-      case sgpTopLeft: pts[0] = TPoint(w - 1, 0); pts[1] = TPoint(0, 0); pts[2] = TPoint(0, h - 1); break;
-      case sgpTopRight: pts[0] = TPoint(w, h - 1); pts[1] = TPoint(w, 0); pts[2] = TPoint(1, 0); break;
-    }
-    rgn = CreatePolygonRgn(pts, 3, WINDING);
+    rgn = SizeGripTriangleRgnEh(FPosition, w, h);
   }
   SetWindowRgn(Handle(), rgn, true);
   UpdatePosition();

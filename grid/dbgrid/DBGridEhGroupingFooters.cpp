@@ -13,6 +13,37 @@ IMPLEMENT_CLASS(TGridDataGroupFooterEh, TCollectionItem)
 IMPLEMENT_CLASS(TGridDataGroupFootersEh, TCollection)
 IMPLEMENT_CLASS(TGridDataGroupFootersDefValuesEh, TPersistent)
 
+namespace {
+// A footer and each of its cells keep a colour and a font of their own that follow their parent's while
+// ParentColor / ParentFont is on: setting their own (or changing the own font's properties) stops following, and
+// every change is reported through Changed.
+void WatchOwnFont(TFont* Own, bool& ParentFont, std::function<void()> Changed) {
+  WatchOwnFontEh(Own, [&ParentFont, Changed = std::move(Changed)] {
+    ParentFont = false;
+    Changed();
+  });
+}
+
+template <typename T>
+void SetOwnValue(T& Own, const T& Value, bool& Parent, const std::function<void()>& Changed) {
+  Own = Value;
+  Parent = false;
+  Changed();
+}
+
+void SetOwnFont(TFont* Own, TFont* Value, bool& ParentFont, const std::function<void()>& Changed) {
+  Own->Assign(Value);
+  ParentFont = false;
+  Changed();
+}
+
+void SetParentFlag(bool& Parent, bool Value, const std::function<void()>& Changed) {
+  if (Parent == Value) return;
+  Parent = Value;
+  Changed();
+}
+}  // namespace
+
 // ---- defaults -------------------------------------------------------------------------------------------------
 void TGridDataGroupFootersDefValuesEh::Assign(TPersistent* Source) {
   auto* S = dynamic_cast<TGridDataGroupFootersDefValuesEh*>(Source);
@@ -89,10 +120,7 @@ TGridDataGroupFooterEh::TGridDataGroupFooterEh(TCollection* Collection)
     : TCollectionItem(Collection),
       FColumnItems(std::make_unique<TGridDataGroupFooterColumnItemsEh>(this)),
       FFont(std::make_unique<TFont>()) {
-  WatchOwnFontEh(FFont.get(), [this] {
-    FParentFont = false;
-    FooterChanged();
-  });
+  WatchOwnFont(FFont.get(), FParentFont, [this] { FooterChanged(); });
 }
 
 TGridDataGroupFooterEh::~TGridDataGroupFooterEh() = default;
@@ -136,9 +164,7 @@ TColor TGridDataGroupFooterEh::Color() const {
 }
 
 void TGridDataGroupFooterEh::SetColor(TColor Value) {
-  FColor = Value;
-  FParentColor = false;
-  FooterChanged();
+  SetOwnValue(FColor, Value, FParentColor, [this] { FooterChanged(); });
 }
 
 TFont* TGridDataGroupFooterEh::Font() const {
@@ -154,21 +180,15 @@ TFont* TGridDataGroupFooterEh::Font() const {
 }
 
 void TGridDataGroupFooterEh::SetFont(TFont* Value) {
-  FFont->Assign(Value);
-  FParentFont = false;
-  FooterChanged();
+  SetOwnFont(FFont.get(), Value, FParentFont, [this] { FooterChanged(); });
 }
 
 void TGridDataGroupFooterEh::SetParentColor(bool Value) {
-  if (FParentColor == Value) return;
-  FParentColor = Value;
-  FooterChanged();
+  SetParentFlag(FParentColor, Value, [this] { FooterChanged(); });
 }
 
 void TGridDataGroupFooterEh::SetParentFont(bool Value) {
-  if (FParentFont == Value) return;
-  FParentFont = Value;
-  FooterChanged();
+  SetParentFlag(FParentFont, Value, [this] { FooterChanged(); });
 }
 
 void TGridDataGroupFooterEh::SetVisible(bool Value) {
@@ -286,10 +306,7 @@ void TGridDataGroupFooterColumnItemsEh::CellValuesChanged() {
 // ---- cell -------------------------------------------------------------------------------------------------------
 TGridDataGroupFooterColumnItemEh::TGridDataGroupFooterColumnItemEh(TCollection* Collection)
     : TCollectionItem(Collection), FFont(std::make_unique<TFont>()) {
-  WatchOwnFontEh(FFont.get(), [this] {
-    FParentFont = false;
-    ItemChanged();
-  });
+  WatchOwnFont(FFont.get(), FParentFont, [this] { ItemChanged(); });
 }
 
 TGridDataGroupFooterColumnItemEh::~TGridDataGroupFooterColumnItemEh() = default;
@@ -335,9 +352,7 @@ TColor TGridDataGroupFooterColumnItemEh::Color() const {
 }
 
 void TGridDataGroupFooterColumnItemEh::SetColor(TColor Value) {
-  FColor = Value;
-  FParentColor = false;
-  ItemChanged();
+  SetOwnValue(FColor, Value, FParentColor, [this] { ItemChanged(); });
 }
 
 TFont* TGridDataGroupFooterColumnItemEh::Font() const {
@@ -346,21 +361,15 @@ TFont* TGridDataGroupFooterColumnItemEh::Font() const {
 }
 
 void TGridDataGroupFooterColumnItemEh::SetFont(TFont* Value) {
-  FFont->Assign(Value);
-  FParentFont = false;
-  ItemChanged();
+  SetOwnFont(FFont.get(), Value, FParentFont, [this] { ItemChanged(); });
 }
 
 void TGridDataGroupFooterColumnItemEh::SetParentColor(bool Value) {
-  if (FParentColor == Value) return;
-  FParentColor = Value;
-  ItemChanged();
+  SetParentFlag(FParentColor, Value, [this] { ItemChanged(); });
 }
 
 void TGridDataGroupFooterColumnItemEh::SetParentFont(bool Value) {
-  if (FParentFont == Value) return;
-  FParentFont = Value;
-  ItemChanged();
+  SetParentFlag(FParentFont, Value, [this] { ItemChanged(); });
 }
 
 void TGridDataGroupFooterColumnItemEh::SetValueType(TGroupFooterValueTypeEh Value) {

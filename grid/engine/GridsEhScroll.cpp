@@ -4,6 +4,7 @@
 
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "grid/base/ToolCtrlsEhSizeGrip.h"
 #include "grid/engine/GridsEh.h"
 
 namespace {
@@ -620,14 +621,7 @@ void TSizeGripPanelEh::UpdateWindowRegion() {
   const Integer w = Width(), h = Height();
   HRGN rgn = nullptr;
   if (FTriangleWindow) {
-    TPoint pts[3];
-    switch (FPosition) {
-      case sgpBottomRight: pts[0] = TPoint(0, h); pts[1] = TPoint(w, h); pts[2] = TPoint(w, 0); break;
-      case sgpBottomLeft: pts[0] = TPoint(w, h); pts[1] = TPoint(0, h); pts[2] = TPoint(0, 0); break;
-      case sgpTopLeft: pts[0] = TPoint(w - 1, 0); pts[1] = TPoint(0, 0); pts[2] = TPoint(0, h - 1); break;
-      case sgpTopRight: pts[0] = TPoint(w, h - 1); pts[1] = TPoint(w, 0); pts[2] = TPoint(1, 0); break;
-    }
-    rgn = CreatePolygonRgn(pts, 3, WINDING);
+    rgn = SizeGripTriangleRgnEh(FPosition, w, h);
   }
   SetWindowRgn(Handle(), rgn, true);
   UpdateCursor();

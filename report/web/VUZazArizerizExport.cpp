@@ -651,36 +651,29 @@ TLimits SplitterLimits(TQRWebSplitter* S) {
   TLimits L;
   auto* Band = dynamic_cast<TWinControl*>(S->Parent());
   const bool UD = S->Direction == UpDown;
-  L.High = Band ? (UD ? Band->Height() - Band->Top() : Band->Width() - Band->Left()) : 0;
+  // Along the splitter's axis (up-down: tops and heights; left-right: lefts and widths) and across it.
+  auto At = [UD](const TControl* C) { return UD ? C->Top() : C->Left(); };
+  auto Len = [UD](const TControl* C) { return UD ? C->Height() : C->Width(); };
+  auto AtAcross = [UD](const TControl* C) { return UD ? C->Left() : C->Top(); };
+  auto LenAcross = [UD](const TControl* C) { return UD ? C->Width() : C->Height(); };
+  L.High = Band ? Len(Band) - At(Band) : 0;
   for (Integer i = 0; Band && i < Band->ControlCount(); ++i) {
     TControl* P = Band->Controls(i);
     if (P == S || (P->ClassName() != QStringLiteral("TQRReportFrame") && P->ClassName() != QStringLiteral("TQRWebSplitter")))
       continue;
+    // Frames the splitter spans, within 14 pixels before or after it, each keeping its minimum size.
+    if (!(AtAcross(P) > AtAcross(S) && AtAcross(P) + LenAcross(P) < AtAcross(S) + LenAcross(S))) continue;
     auto* Frame = dynamic_cast<TQRReportFrame*>(P);
-    if (UD) {
-      if (!(P->Left() > S->Left() && P->Left() + P->Width() < S->Left() + S->Width())) continue;
-      const Integer D = Frame && Frame->MinimumHeight > 0 ? Frame->MinimumHeight : 20;
-      const Integer GapUp = S->Top() - (P->Top() + P->Height()), GapDown = P->Top() - (S->Top() + S->Height());
-      if (GapUp >= 1 && GapUp <= 14) {
-        L.Low = std::max(L.Low, P->Top() + D);
-        L.Before << P->Name();
-      }
-      if (GapDown >= 1 && GapDown <= 14) {
-        L.High = std::min(L.High, P->Top() + P->Height() - D);
-        L.After << P->Name();
-      }
-    } else {
-      if (!(P->Top() > S->Top() && P->Top() + P->Height() < S->Top() + S->Height())) continue;
-      const Integer D = Frame && Frame->MinimumWidth > 0 ? Frame->MinimumWidth : 15;
-      const Integer GapL = S->Left() - (P->Left() + P->Width()), GapR = P->Left() - (S->Left() + S->Width());
-      if (GapL >= 1 && GapL <= 14) {
-        L.Low = std::max(L.Low, P->Left() + D);
-        L.Before << P->Name();
-      }
-      if (GapR >= 1 && GapR <= 14) {
-        L.High = std::min(L.High, P->Left() + P->Width() - D);
-        L.After << P->Name();
-      }
+    const Integer Minimum = Frame ? (UD ? Frame->MinimumHeight : Frame->MinimumWidth) : 0;
+    const Integer D = Minimum > 0 ? Minimum : (UD ? 20 : 15);
+    const Integer GapBefore = At(S) - (At(P) + Len(P)), GapAfter = At(P) - (At(S) + Len(S));
+    if (GapBefore >= 1 && GapBefore <= 14) {
+      L.Low = std::max(L.Low, At(P) + D);
+      L.Before << P->Name();
+    }
+    if (GapAfter >= 1 && GapAfter <= 14) {
+      L.High = std::min(L.High, At(P) + Len(P) - D);
+      L.After << P->Name();
     }
   }
   if (S->PositionMin > L.Low) L.Low = S->PositionMin;

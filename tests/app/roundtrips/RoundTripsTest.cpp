@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/KezErp.h"
+#include "app/main/KezErp.h"
 #include "app/main/MainForm.h"
 #include "app/production/ShiftRecordDialog.h"
 #include "app/main/LoginDialog.h"

@@ -85,6 +85,33 @@ TEST(Canvas, ShapesCoverThePlatformsPixels) {
 // Flood fills of small pictures of a few colours against a fill written here: the pixels reached from the start
 // through their four neighbours (those of the colour given, or all but the border colour) take the brush, whatever
 // colours the brush and the start have (a border fill used to go round for ever).
+// The quarter from the right (100, 50) counterclockwise to the top (50, 0) of a circle of 100: an arc is its outline
+// only, a chord fills the segment beyond the line between the ends, a pie also the triangle to the centre.
+TEST(Canvas, ArcChordAndPieCloseTheSameQuarterEachTheirWay) {
+  struct Case {
+    const char* Name;
+    std::function<void(TCanvas*)> Draw;
+    bool Segment, Triangle;  // (80, 20) beyond the chord, (55, 45) between the chord and the centre
+  };
+  const Case cases[] = {
+      {"Arc", [](TCanvas* c) { c->Arc(0, 0, 100, 100, 100, 50, 50, 0); }, false, false},
+      {"Chord", [](TCanvas* c) { c->Chord(0, 0, 100, 100, 100, 50, 50, 0); }, true, false},
+      {"Pie", [](TCanvas* c) { c->Pie(0, 0, 100, 100, 100, 50, 50, 0); }, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    auto b = WhiteBitmap(100, 100);
+    TCanvas* c = b->Canvas();
+    c->Brush()->SetColor(clRed);
+    c->Pen()->SetColor(clBlack);
+    k.Draw(c);
+    const QImage img = b->Image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(img.pixel(80, 20) != qRgb(255, 255, 255), k.Segment);
+    EXPECT_EQ(img.pixel(55, 45) != qRgb(255, 255, 255), k.Triangle);
+    EXPECT_EQ(img.pixel(20, 80), qRgb(255, 255, 255));  // the opposite quarter stays blank
+  }
+}
+
 TEST(Canvas, FloodFillAgainstReference) {
   const TColor Colours[] = {clWhite, clBlack, clRed, clBlue};
   constexpr int W = 9, H = 7;

@@ -1,18 +1,14 @@
-// Sizes no page has, from a layout, a canvas caller or rich text: nothing crashes or hangs, what fits the
-// device is drawn, what does not is clipped or left out. The pictures go to <temp>/kez-graphics/ for a look.
+// Sizes no page has, from a canvas caller or rich text (a layout's: tests/framework/controls/HugeFontFormTest.cpp):
+// nothing crashes or hangs, what fits the device is drawn, what does not is clipped or left out. The pictures go to <temp>/kez-graphics/ for a look.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "framework/controls/Forms.h"
-#include "framework/controls/StdCtrls.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Metafile.h"
 #include "framework/graphics/RichText.h"
-#include "framework/rtl/Filer.h"
 #include "tests/framework/graphics/GraphicsTestUtil.h"
-#include "tests/support/TestDriver.h"
 
 using namespace graphics_test;
 
@@ -23,14 +19,6 @@ QString PictureDir() {
   QDir().mkpath(dir);
   return dir;
 }
-
-class THugeFontForm : public TForm {
-  DECLARE_CLASS(THugeFontForm, TForm)
- public:
-  explicit THugeFontForm(TComponent* AOwner) : TForm(AOwner) {}
-};
-IMPLEMENT_CLASS(THugeFontForm, TForm)
-THugeFontForm* HugeFontForm = nullptr;
 
 // Ink rows and columns of dark pixels (text), as bounds.
 TRect DarkBounds(const QImage& Image) {
@@ -108,43 +96,6 @@ TEST(HugeSizes, CanvasTextAtSizesNoPageHasDrawsWithinTheDevice) {
   // The small text after the large one is there.
   const TRect ink = InkBounds(played->Image().copy(0, 55, 200, 45));
   EXPECT_FALSE(ink.IsEmpty());
-}
-
-TEST(HugeSizes, ALayoutWithAHugeFontSizeShowsOnAForm) {
-  TTestDriver driver(60);
-  RegisterLayoutResource(QStringLiteral("THugeFontForm"), QByteArray("object HugeFontForm: THugeFontForm\n"
-                                                                     "  Left = 40\n"
-                                                                     "  Top = 40\n"
-                                                                     "  Caption = 'Итоги'\n"
-                                                                     "  ClientHeight = 160\n"
-                                                                     "  ClientWidth = 360\n"
-                                                                     "  object Label1: TLabel\n"
-                                                                     "    Left = 8\n"
-                                                                     "    Top = 8\n"
-                                                                     "    Caption = 'Итого'\n"
-                                                                     "    Font.Size = 16777204\n"
-                                                                     "  end\n"
-                                                                     "  object Label2: TLabel\n"
-                                                                     "    Left = 8\n"
-                                                                     "    Top = 130\n"
-                                                                     "    Caption = 'Подпись'\n"
-                                                                     "  end\n"
-                                                                     "end\n"));
-  Application->CreateForm(HugeFontForm);
-  ASSERT_NE(HugeFontForm, nullptr);
-  auto* big = dynamic_cast<TLabel*>(HugeFontForm->FindComponent(QStringLiteral("Label1")));
-  ASSERT_NE(big, nullptr);
-  EXPECT_EQ(big->Font()->Size(), 16777204);
-  HugeFontForm->Show();
-  driver.ProcessEvents();
-  const QString png = PictureDir() + QStringLiteral("/huge-font-form.png");
-  ASSERT_TRUE(driver.SavePng(HugeFontForm, png));
-  const QImage shot(png);
-  ASSERT_FALSE(shot.isNull());
-  EXPECT_EQ(shot.width(), 360);
-  delete HugeFontForm;
-  HugeFontForm = nullptr;
-  UnregisterLayoutResource(QStringLiteral("THugeFontForm"));
 }
 
 TEST(HugeSizes, RichTextWithAnImpossibleFontSizeKeepsThePreviousSize) {
