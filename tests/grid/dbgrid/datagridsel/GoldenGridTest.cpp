@@ -1,14 +1,19 @@
 // The data grid as a user sees it, compared with approved pictures (tests/data/golden/): a focused grid with a
 // rectangle of selected cells (their text in the highlight's own text colour), a frozen first column, check boxes
-// of a yes/no column, a footer with a count and a sum. scripts/approve-golden.sh approves a change of the drawing.
+// of a yes/no column, a footer with a count and a sum; then one picture per state the grid draws differently (a
+// selection without the focus, the row and the cell under the mouse, a hit of the search panel, themed titles with
+// each kind of sort marker, title images, the empty grid's note, the navigator strip) and the sheet of the grid
+// tools' own glyphs. scripts/approve-golden.sh approves a change of the drawing.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QImage>
 
+#include "framework/controls/StdCtrls.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/dbgrid/DBGridEh.h"
 #include "grid/dbgrid/DBGridEhParams.h"
+#include "grid/dbgrid/DBGridEhToolCtrls.h"
 #include "tests/common/FormFixture.h"
 #include "tests/common/Golden.h"
 #include "tests/common/TestDataSet.h"
@@ -17,8 +22,12 @@
 namespace {
 
 class GoldenGrid : public TFormTest {
- protected:
-  void SetUp() override {
+ public:
+  using TFormTest::Driver;
+  using TFormTest::Form;
+  void SetUp() override { Build(); }
+  // The grid over five goods, focused; Prepare (when given) runs on the grid before it is shown.
+  void Build(const std::function<void(GoldenGrid&)>& Prepare = {}) {
     DS = new TTestDataSet(&Owner);
     DS->FieldDefs()->Add("№", ftInteger);
     DS->FieldDefs()->Add("Наименование", ftWideString, 30);
@@ -40,6 +49,7 @@ class GoldenGrid : public TFormTest {
     Grid->Columns()->Items(0)->Footer()->SetValueType(fvtCount);
     Grid->Columns()->Items(2)->Footer()->SetValueType(fvtSum);
     Grid->SetDataSource(Src);
+    if (Prepare) Prepare(*this);
     Show(20);
     Driver->Focus(Grid);
     Driver->ProcessEvents(10);
@@ -76,6 +86,144 @@ TEST_F(GoldenGrid, FocusedSelectionFrozenColumnChecksAndFooter) {
   // The frozen column let go again.
   Grid->SetFrozenCols(0);
   EXPECT_EQ(Grid->FrozenCols(), 0);
+}
+
+// One state of the grid: how it is set up before it is shown and what the user does once it shows.
+struct TGridState {
+  const char* Name;
+  std::function<void(GoldenGrid&)> Prepare;
+  std::function<void(GoldenGrid&)> Act;
+};
+
+// The middle of a data cell: the data column Col (0 the first) of the record Rec (0 the first).
+TPoint CellMiddle(TDBGridEh* Grid, Integer Col, Integer Rec) {
+  const TRect R = Grid->CellRect(Grid->IndicatorOffset() + Col, Grid->TopDataOffset() + Rec, false);
+  return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+}
+
+// Two rows by two columns selected with Shift and the arrows, from the first row's name.
+void SelectTwoByTwo(GoldenGrid& G) {
+  G.Grid->SetCol(G.Grid->IndicatorOffset() + 1);
+  for (Word K : {VK_RIGHT, VK_DOWN}) G.Driver->KeyClick(G.Grid, K, TShiftState() << ssShift);
+}
+
+// The name sorted up and the quantity down, markers of Style on titles filled in Fill.
+void MarkTwoColumns(GoldenGrid& G, TSortMarkerStyleEh Style, TGridCellFillStyleEh Fill) {
+  G.Grid->SetOptionsEh(G.Grid->OptionsEh() + TDBGridEhOptions{dghMultiSortMarking});
+  G.Grid->TitleParams()->SetFillStyle(Fill);
+  G.Grid->TitleParams()->SetSortMarkerStyle(Style);
+  G.Grid->Columns()->Items(1)->Title()->SetSortMarker(smUpEh);
+  G.Grid->Columns()->Items(2)->Title()->SetSortMarker(smDownEh);
+}
+
+void PrintTo(const TGridState& S, std::ostream* Out) { *Out << S.Name; }
+
+class GoldenGridState : public GoldenGrid, public ::testing::WithParamInterface<TGridState> {
+ public:
+  void SetUp() override { Build(GetParam().Prepare); }
+};
+
+TEST_P(GoldenGridState, DrawsAsApproved) {
+  auto Back = ScopeGuard([] { DBGridEhDefaultStyle()->SetLuminateSelection(true); });
+  if (GetParam().Act) GetParam().Act(*this);
+  const std::string Name = std::string("grid-state-") + GetParam().Name;
+  EXPECT_MATCHES_GOLDEN(Shot(Name.c_str()), QString::fromStdString(Name));
+}
+
+const TGridState GridStates[] = {
+    // The selection stays marked, in grey, when another control takes the focus; the titles of its columns and
+    // the indicator of its rows stay marked too.
+    {"unfocused-selection",
+     [](GoldenGrid& G) {
+       auto* E = new TEdit(G.Form);
+       E->SetParent(G.Form);
+       E->SetAlign(alTop);
+     },
+     [](GoldenGrid& G) {
+       SelectTwoByTwo(G);
+       G.Driver->Focus(static_cast<TWinControl*>(G.Form->Controls(1)));
+     }},
+    // The row under the mouse lit up across, the cell under it a shade further; the mouse stays off the current
+    // row.
+    {"hot-row",
+     [](GoldenGrid& G) {
+       G.Grid->SetOptionsEh(G.Grid->OptionsEh() + TDBGridEhOptions{dghHotTrack, dghRowHighlight});
+     },
+     [](GoldenGrid& G) { G.Driver->MouseMove(G.Grid, CellMiddle(G.Grid, 1, 3)); }},
+    // Without the row highlight only the cell under the mouse lights up.
+    {"hot-cell",
+     [](GoldenGrid& G) { G.Grid->SetOptionsEh(G.Grid->OptionsEh() + TDBGridEhOptions{dghHotTrack}); },
+     [](GoldenGrid& G) { G.Driver->MouseMove(G.Grid, CellMiddle(G.Grid, 2, 2)); }},
+    // A hit of the search panel: the found cell in its own colour, the rest of the current row mixed toward the
+    // inactive selection, the hit's text marked in every cell.
+    {"search-hit", [](GoldenGrid& G) { G.Grid->SearchPanel()->SetEnabled(true); },
+     [](GoldenGrid& G) {
+       TDBGridEh* Grid = G.Grid;
+       G.Driver->KeyClick(Grid, 'F', TShiftState() << ssCtrl);
+       G.Driver->ProcessEvents(5);
+       G.Driver->Type(Grid->SearchPanelControl()->FindEditor(), String::fromUtf8("М10"));
+       G.Driver->ProcessEvents(5);
+       EXPECT_TRUE(Grid->SearchPanelActive());
+       EXPECT_EQ(Grid->SearchPanelFoundColumnIndex(), 1);
+     }},
+    // Sort markers of each kind, up on the name and down on the quantity (with their sort numbers): solid ones on
+    // themed titles, three-dimensional frames, plain frames (the default) and the classic glyphs.
+    {"solid-markers", [](GoldenGrid& G) { MarkTwoColumns(G, smstSolidEh, cfstThemedEh); }, {}},
+    {"3d-frame-markers", [](GoldenGrid& G) { MarkTwoColumns(G, smst3DFrameEh, cfstSolidEh); }, {}},
+    {"frame-markers", [](GoldenGrid& G) { MarkTwoColumns(G, smstFrameEh, cfstSolidEh); }, {}},
+    {"classic-markers", [](GoldenGrid& G) { MarkTwoColumns(G, smstClassicEh, cfstSolidEh); }, {}},
+    // A title image in place of the caption (the grid tools' check mark and lens).
+    {"title-images",
+     [](GoldenGrid& G) {
+       TDBGridEh* Grid = G.Grid;
+       Grid->TitleParams()->SetImages(DBGridEhRes()->IMList12);
+       Grid->Columns()->Items(1)->Title()->SetImageIndex(7);
+       Grid->Columns()->Items(2)->Title()->SetImageIndex(10);
+     },
+     {}},
+    // No records: the grid's note in the middle of the data area.
+    {"empty-note",
+     [](GoldenGrid& G) {
+       G.DS->Close();
+       G.DS->Rows.clear();
+       G.DS->Open();
+       G.Grid->EmptyDataInfo()->SetActive(true);
+       G.Grid->EmptyDataInfo()->SetText(String::fromUtf8("Нет товаров"));
+     },
+     {}},
+    // The navigator strip at the left of the horizontal scroll bar, with the post and cancel buttons of an edit.
+    {"navigator",
+     [](GoldenGrid& G) {
+       TDBGridEh* Grid = G.Grid;
+       Grid->HorzScrollBar()->ExtraPanel()->SetNavigatorButtons(
+           TNavButtonSetEh{nbFirstEh, nbPriorEh, nbNextEh, nbLastEh, nbPostEh, nbCancelEh});
+       Grid->HorzScrollBar()->ExtraPanel()->SetVisibleItems(TGridSBItemsEh{gsbiNavigator});
+       Grid->HorzScrollBar()->ExtraPanel()->SetVisible(true);
+     },
+     [](GoldenGrid& G) { G.DS->Edit(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, GoldenGridState, ::testing::ValuesIn(GridStates),
+                         [](const ::testing::TestParamInfo<TGridState>& I) {
+                           String N = String::fromUtf8(I.param.Name);
+                           N.remove(u'-');
+                           return N.toStdString();
+                         });
+
+// The grid tools' glyphs in every list, one list a row: the themed and plain sets, their disabled greys, the
+// larger themed set.
+TEST(GoldenGridGlyphs, EveryListDrawsItsGlyphs) {
+  TDBGridEhRes* Res = DBGridEhRes();
+  const std::vector<TImageList*> Lists = {Res->IMList10, Res->IMList10Bmp, Res->IMList10D, Res->IMList10DBmp,
+                                          Res->IMList12, Res->IMList12_D};
+  TBitmap Sheet;
+  Sheet.SetWidth(20 * 14);
+  Sheet.SetHeight(Integer(Lists.size()) * 16);
+  Sheet.Canvas()->Brush()->SetColor(clWhite);
+  Sheet.Canvas()->FillRect(TRect(0, 0, Sheet.Width(), Sheet.Height()));
+  for (size_t L = 0; L < Lists.size(); ++L)
+    for (Integer I = 0; I < Lists[L]->Count(); ++I) Lists[L]->Draw(Sheet.Canvas(), 2 + I * 14, 2 + Integer(L) * 16, I);
+  EXPECT_MATCHES_GOLDEN(Sheet.ToImage(), "grid-tool-glyphs");
 }
 
 }  // namespace
