@@ -88,6 +88,20 @@ TEST_F(GoldenGrid, FocusedSelectionFrozenColumnChecksAndFooter) {
   EXPECT_EQ(Grid->FrozenCols(), 0);
 }
 
+// Title images given while the grid shows are drawn at once, without waiting for another reason to paint.
+TEST_F(GoldenGrid, TitleImagesGivenWhileShownAreDrawnAtOnce) {
+  Grid->Columns()->Items(1)->Title()->SetImageIndex(7);
+  Driver->ProcessEvents(10);
+  int Drawn = 0;
+  Grid->OnDrawTitleCell = [&](TCustomDBGridEh*, TCanvas*, const TRect&, TDBGridDrawTitleCellParamsEh*, bool&) {
+    ++Drawn;
+  };
+  Grid->TitleParams()->SetImages(DBGridEhRes()->IMList12);
+  Driver->ProcessEvents(10);
+  EXPECT_GT(Drawn, 0);
+  Grid->OnDrawTitleCell = nullptr;
+}
+
 // One state of the grid: how it is set up before it is shown and what the user does once it shows.
 struct TGridState {
   const char* Name;
@@ -107,8 +121,10 @@ void SelectTwoByTwo(GoldenGrid& G) {
   for (Word K : {VK_RIGHT, VK_DOWN}) G.Driver->KeyClick(G.Grid, K, TShiftState() << ssShift);
 }
 
-// The name sorted up and the quantity down, markers of Style on titles filled in Fill.
+// The name sorted up and the quantity down, markers of Style on titles filled in Fill; the quantity's title
+// stands at its right, as its numbers do.
 void MarkTwoColumns(GoldenGrid& G, TSortMarkerStyleEh Style, TGridCellFillStyleEh Fill) {
+  G.Grid->Columns()->Items(2)->Title()->SetAlignment(taRightJustify);
   G.Grid->SetOptionsEh(G.Grid->OptionsEh() + TDBGridEhOptions{dghMultiSortMarking});
   G.Grid->TitleParams()->SetFillStyle(Fill);
   G.Grid->TitleParams()->SetSortMarkerStyle(Style);
@@ -126,8 +142,10 @@ class GoldenGridState : public GoldenGrid, public ::testing::WithParamInterface<
 TEST_P(GoldenGridState, DrawsAsApproved) {
   auto Back = ScopeGuard([] { DBGridEhDefaultStyle()->SetLuminateSelection(true); });
   if (GetParam().Act) GetParam().Act(*this);
+  // The states differ from the plain grid by light shades (a cell under the mouse, a marker on a themed title),
+  // closer together than the harness's usual tolerance: they are held to a few steps a channel.
   const std::string Name = std::string("grid-state-") + GetParam().Name;
-  EXPECT_MATCHES_GOLDEN(Shot(Name.c_str()), QString::fromStdString(Name));
+  EXPECT_TRUE(Golden::Matches(Shot(Name.c_str()), QString::fromStdString(Name), 4));
 }
 
 const TGridState GridStates[] = {
@@ -154,9 +172,15 @@ const TGridState GridStates[] = {
     {"hot-cell",
      [](GoldenGrid& G) { G.Grid->SetOptionsEh(G.Grid->OptionsEh() + TDBGridEhOptions{dghHotTrack}); },
      [](GoldenGrid& G) { G.Driver->MouseMove(G.Grid, CellMiddle(G.Grid, 2, 2)); }},
-    // A hit of the search panel: the found cell in its own colour, the rest of the current row mixed toward the
-    // inactive selection, the hit's text marked in every cell.
-    {"search-hit", [](GoldenGrid& G) { G.Grid->SearchPanel()->SetEnabled(true); },
+    // A hit of the search panel, the selection and the current row shown while the find editor has the focus:
+    // the found cell in its own colour, the rest of the current row mixed toward the inactive selection, the hit's
+    // text marked in every cell.
+    {"search-hit",
+     [](GoldenGrid& G) {
+       G.Grid->SetOptions(G.Grid->Options() + TDBGridOptions{dgAlwaysShowSelection});
+       G.Grid->SetOptionsEh(G.Grid->OptionsEh() + TDBGridEhOptions{dghRowHighlight});
+       G.Grid->SearchPanel()->SetEnabled(true);
+     },
      [](GoldenGrid& G) {
        TDBGridEh* Grid = G.Grid;
        G.Driver->KeyClick(Grid, 'F', TShiftState() << ssCtrl);
@@ -181,7 +205,7 @@ const TGridState GridStates[] = {
        Grid->Columns()->Items(2)->Title()->SetImageIndex(10);
      },
      {}},
-    // No records: the grid's note in the middle of the data area.
+    // No records: the grid's note, in a larger bold font, in the middle of the data area.
     {"empty-note",
      [](GoldenGrid& G) {
        G.DS->Close();
@@ -189,6 +213,8 @@ const TGridState GridStates[] = {
        G.DS->Open();
        G.Grid->EmptyDataInfo()->SetActive(true);
        G.Grid->EmptyDataInfo()->SetText(String::fromUtf8("Нет товаров"));
+       G.Grid->EmptyDataInfo()->Font()->SetSize(12);
+       G.Grid->EmptyDataInfo()->Font()->SetStyle(TFontStyles{fsBold});
      },
      {}},
     // The navigator strip at the left of the horizontal scroll bar, with the post and cancel buttons of an edit.
