@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include "framework/controls/StdCtrls.h"
+#include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/dbgrid/DBGridEh.h"
 #include "grid/dbgrid/DBGridEhParams.h"
@@ -140,7 +141,10 @@ class GoldenGridState : public GoldenGrid, public ::testing::WithParamInterface<
 };
 
 TEST_P(GoldenGridState, DrawsAsApproved) {
-  auto Back = ScopeGuard([] { DBGridEhDefaultStyle()->SetLuminateSelection(true); });
+  auto Back = ScopeGuard([] {
+    DBGridEhDefaultStyle()->SetLuminateSelection(true);
+    TStyleManager::SetSystemThemesEnabled(true);
+  });
   if (GetParam().Act) GetParam().Act(*this);
   // The states differ from the plain grid by light shades (a cell under the mouse, a marker on a themed title),
   // closer together than the harness's usual tolerance: they are held to a few steps a channel.
@@ -186,6 +190,24 @@ const TGridState GridStates[] = {
        G.Driver->KeyClick(Grid, 'F', TShiftState() << ssCtrl);
        G.Driver->ProcessEvents(5);
        G.Driver->Type(Grid->SearchPanelControl()->FindEditor(), String::fromUtf8("М10"));
+       G.Driver->ProcessEvents(5);
+       EXPECT_TRUE(Grid->SearchPanelActive());
+       EXPECT_EQ(Grid->SearchPanelFoundColumnIndex(), 1);
+     }},
+    // The classic look (no themes), back in the grid with the hit still marked: the found cell in the selection
+    // mixed toward its inactive colour, its text in the selection's text colour.
+    {"classic-search-hit-back-in-grid",
+     [](GoldenGrid& G) {
+       TStyleManager::SetSystemThemesEnabled(false);
+       G.Grid->SearchPanel()->SetEnabled(true);
+     },
+     [](GoldenGrid& G) {
+       TDBGridEh* Grid = G.Grid;
+       G.Driver->KeyClick(Grid, 'F', TShiftState() << ssCtrl);
+       G.Driver->ProcessEvents(5);
+       G.Driver->Type(Grid->SearchPanelControl()->FindEditor(), String::fromUtf8("М10"));
+       G.Driver->ProcessEvents(5);
+       G.Driver->Focus(Grid);
        G.Driver->ProcessEvents(5);
        EXPECT_TRUE(Grid->SearchPanelActive());
        EXPECT_EQ(Grid->SearchPanelFoundColumnIndex(), 1);
