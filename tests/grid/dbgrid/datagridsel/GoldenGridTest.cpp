@@ -165,6 +165,19 @@ const TGridState GridStates[] = {
        SelectTwoByTwo(G);
        G.Driver->Focus(static_cast<TWinControl*>(G.Form->Controls(1)));
      }},
+    // The classic look, everything selected, then the focus elsewhere: titles, indicator and cells marked, the
+    // indicator's strip between the rows and the footer in grey.
+    {"classic-unfocused-all-selected",
+     [](GoldenGrid& G) {
+       TStyleManager::SetSystemThemesEnabled(false);
+       auto* E = new TEdit(G.Form);
+       E->SetParent(G.Form);
+       E->SetAlign(alTop);
+     },
+     [](GoldenGrid& G) {
+       G.Grid->Selection()->SelectAll();
+       G.Driver->Focus(static_cast<TWinControl*>(G.Form->Controls(1)));
+     }},
     // The row under the mouse lit up across, the cell under it a shade further; the mouse stays off the current
     // row.
     {"hot-row",
