@@ -122,6 +122,29 @@ void SelectTwoByTwo(GoldenGrid& G) {
   for (Word K : {VK_RIGHT, VK_DOWN}) G.Driver->KeyClick(G.Grid, K, TShiftState() << ssShift);
 }
 
+// Ctrl+F in the grid and "М10" typed into the find editor (a hit in the fourth good's name), then, when BackInGrid,
+// the focus back in the grid; the hit stays marked either way.
+void SearchM10(GoldenGrid& G, bool BackInGrid) {
+  G.Driver->KeyClick(G.Grid, 'F', TShiftState() << ssCtrl);
+  G.Driver->ProcessEvents(5);
+  G.Driver->Type(G.Grid->SearchPanelControl()->FindEditor(), String::fromUtf8("М10"));
+  G.Driver->ProcessEvents(5);
+  if (BackInGrid) {
+    G.Driver->Focus(G.Grid);
+    G.Driver->ProcessEvents(5);
+  }
+  EXPECT_TRUE(G.Grid->SearchPanelActive());
+  EXPECT_EQ(G.Grid->SearchPanelFoundColumnIndex(), 1);
+}
+
+// An edit above the grid, to take the focus away from it (FocusOther).
+void AddOther(GoldenGrid& G) {
+  auto* E = new TEdit(G.Form);
+  E->SetParent(G.Form);
+  E->SetAlign(alTop);
+}
+void FocusOther(GoldenGrid& G) { G.Driver->Focus(static_cast<TWinControl*>(G.Form->Controls(1))); }
+
 // The name sorted up and the quantity down, markers of Style on titles filled in Fill; the quantity's title
 // stands at its right, as its numbers do.
 void MarkTwoColumns(GoldenGrid& G, TSortMarkerStyleEh Style, TGridCellFillStyleEh Fill) {
@@ -156,27 +179,21 @@ const TGridState GridStates[] = {
     // The selection stays marked, in grey, when another control takes the focus; the titles of its columns and
     // the indicator of its rows stay marked too.
     {"unfocused-selection",
-     [](GoldenGrid& G) {
-       auto* E = new TEdit(G.Form);
-       E->SetParent(G.Form);
-       E->SetAlign(alTop);
-     },
+     AddOther,
      [](GoldenGrid& G) {
        SelectTwoByTwo(G);
-       G.Driver->Focus(static_cast<TWinControl*>(G.Form->Controls(1)));
+       FocusOther(G);
      }},
     // The classic look, everything selected, then the focus elsewhere: titles, indicator and cells marked, the
     // indicator's strip between the rows and the footer in grey.
     {"classic-unfocused-all-selected",
      [](GoldenGrid& G) {
        TStyleManager::SetSystemThemesEnabled(false);
-       auto* E = new TEdit(G.Form);
-       E->SetParent(G.Form);
-       E->SetAlign(alTop);
+       AddOther(G);
      },
      [](GoldenGrid& G) {
        G.Grid->Selection()->SelectAll();
-       G.Driver->Focus(static_cast<TWinControl*>(G.Form->Controls(1)));
+       FocusOther(G);
      }},
     // The row under the mouse lit up across, the cell under it a shade further; the mouse stays off the current
     // row.
@@ -198,15 +215,7 @@ const TGridState GridStates[] = {
        G.Grid->SetOptionsEh(G.Grid->OptionsEh() + TDBGridEhOptions{dghRowHighlight});
        G.Grid->SearchPanel()->SetEnabled(true);
      },
-     [](GoldenGrid& G) {
-       TDBGridEh* Grid = G.Grid;
-       G.Driver->KeyClick(Grid, 'F', TShiftState() << ssCtrl);
-       G.Driver->ProcessEvents(5);
-       G.Driver->Type(Grid->SearchPanelControl()->FindEditor(), String::fromUtf8("М10"));
-       G.Driver->ProcessEvents(5);
-       EXPECT_TRUE(Grid->SearchPanelActive());
-       EXPECT_EQ(Grid->SearchPanelFoundColumnIndex(), 1);
-     }},
+     [](GoldenGrid& G) { SearchM10(G, false); }},
     // The classic look (no themes), back in the grid with the hit still marked: the found cell in the selection
     // mixed toward its inactive colour, its text in the selection's text colour.
     {"classic-search-hit-back-in-grid",
@@ -214,17 +223,7 @@ const TGridState GridStates[] = {
        TStyleManager::SetSystemThemesEnabled(false);
        G.Grid->SearchPanel()->SetEnabled(true);
      },
-     [](GoldenGrid& G) {
-       TDBGridEh* Grid = G.Grid;
-       G.Driver->KeyClick(Grid, 'F', TShiftState() << ssCtrl);
-       G.Driver->ProcessEvents(5);
-       G.Driver->Type(Grid->SearchPanelControl()->FindEditor(), String::fromUtf8("М10"));
-       G.Driver->ProcessEvents(5);
-       G.Driver->Focus(Grid);
-       G.Driver->ProcessEvents(5);
-       EXPECT_TRUE(Grid->SearchPanelActive());
-       EXPECT_EQ(Grid->SearchPanelFoundColumnIndex(), 1);
-     }},
+     [](GoldenGrid& G) { SearchM10(G, true); }},
     // Sort markers of each kind, up on the name and down on the quantity (with their sort numbers): solid ones on
     // themed titles, three-dimensional frames, plain frames (the default) and the classic glyphs.
     {"solid-markers", [](GoldenGrid& G) { MarkTwoColumns(G, smstSolidEh, cfstThemedEh); }, {}},
