@@ -108,6 +108,7 @@ struct TGridState {
   const char* Name;
   std::function<void(GoldenGrid&)> Prepare;
   std::function<void(GoldenGrid&)> Act;
+  bool TitlesOnly = false;  // the state shows in the title row alone: the picture is that row
 };
 
 // The middle of a data cell: the data column Col (0 the first) of the record Rec (0 the first).
@@ -172,7 +173,9 @@ TEST_P(GoldenGridState, DrawsAsApproved) {
   // The states differ from the plain grid by light shades (a cell under the mouse, a marker on a themed title),
   // closer together than the harness's usual tolerance: they are held to a few steps a channel.
   const std::string Name = std::string("grid-state-") + GetParam().Name;
-  EXPECT_TRUE(Golden::Matches(Shot(Name.c_str()), QString::fromStdString(Name), 4));
+  QImage Picture = Shot(Name.c_str());
+  if (GetParam().TitlesOnly) Picture = Picture.copy(0, 0, Picture.width(), Grid->CellRect(0, 0, false).Bottom + 1);
+  EXPECT_TRUE(Golden::Matches(Picture, QString::fromStdString(Name), 4));
 }
 
 const TGridState GridStates[] = {
@@ -226,10 +229,10 @@ const TGridState GridStates[] = {
      [](GoldenGrid& G) { SearchM10(G, true); }},
     // Sort markers of each kind, up on the name and down on the quantity (with their sort numbers): solid ones on
     // themed titles, three-dimensional frames, plain frames (the default) and the classic glyphs.
-    {"solid-markers", [](GoldenGrid& G) { MarkTwoColumns(G, smstSolidEh, cfstThemedEh); }, {}},
-    {"3d-frame-markers", [](GoldenGrid& G) { MarkTwoColumns(G, smst3DFrameEh, cfstSolidEh); }, {}},
-    {"frame-markers", [](GoldenGrid& G) { MarkTwoColumns(G, smstFrameEh, cfstSolidEh); }, {}},
-    {"classic-markers", [](GoldenGrid& G) { MarkTwoColumns(G, smstClassicEh, cfstSolidEh); }, {}},
+    {"solid-markers", [](GoldenGrid& G) { MarkTwoColumns(G, smstSolidEh, cfstThemedEh); }, {}, true},
+    {"3d-frame-markers", [](GoldenGrid& G) { MarkTwoColumns(G, smst3DFrameEh, cfstSolidEh); }, {}, true},
+    {"frame-markers", [](GoldenGrid& G) { MarkTwoColumns(G, smstFrameEh, cfstSolidEh); }, {}, true},
+    {"classic-markers", [](GoldenGrid& G) { MarkTwoColumns(G, smstClassicEh, cfstSolidEh); }, {}, true},
     // A title image in place of the caption (the grid tools' check mark and lens).
     {"title-images",
      [](GoldenGrid& G) {
@@ -238,7 +241,8 @@ const TGridState GridStates[] = {
        Grid->Columns()->Items(1)->Title()->SetImageIndex(7);
        Grid->Columns()->Items(2)->Title()->SetImageIndex(10);
      },
-     {}},
+     {},
+     true},
     // No records: the grid's note, in a larger bold font, in the middle of the data area.
     {"empty-note",
      [](GoldenGrid& G) {
