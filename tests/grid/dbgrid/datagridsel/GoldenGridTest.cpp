@@ -168,6 +168,7 @@ TEST_P(GoldenGridState, DrawsAsApproved) {
   auto Back = ScopeGuard([] {
     DBGridEhDefaultStyle()->SetLuminateSelection(true);
     TStyleManager::SetSystemThemesEnabled(true);
+    TStyleManager::TrySetStyle(QStringLiteral("Windows"), false);
   });
   if (GetParam().Act) GetParam().Act(*this);
   // The states differ from the plain grid by light shades (a cell under the mouse, a marker on a themed title),
@@ -198,6 +199,13 @@ const TGridState GridStates[] = {
        G.Grid->Selection()->SelectAll();
        FocusOther(G);
      }},
+    // A custom style (dark slate and blue): its own fixed cells, selection and frame markers on the titles.
+    {"custom-style",
+     [](GoldenGrid& G) {
+       ASSERT_TRUE(TStyleManager::TrySetStyle(QStringLiteral("Onyx Blue"), false));
+       MarkTwoColumns(G, smstFrameEh, cfstDefaultEh);
+     },
+     [](GoldenGrid& G) { SelectTwoByTwo(G); }},
     // The row under the mouse lit up across, the cell under it a shade further; the mouse stays off the current
     // row.
     {"hot-row",
