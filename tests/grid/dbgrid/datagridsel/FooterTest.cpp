@@ -329,7 +329,8 @@ TEST(DataGridColumnCompanions, TitleDefaultsLookupDataAndTypedButtonEvents) {
 TEST(DataGridColumnCompanions, AFreedTitleMenuIsLetGo) {
   TComponent Owner(nullptr);
   auto* G = new TDBGridEh(&Owner);
-  auto* Menu = new TPopupMenu(&Owner);
+  TComponent MenuOwner(nullptr);  // a form of its own: the grid hears of it only by asking to
+  auto* Menu = new TPopupMenu(&MenuOwner);
   G->TitleParams()->SetPopupMenu(Menu);
   EXPECT_EQ(G->TitleParams()->PopupMenu(), Menu);
   delete Menu;
