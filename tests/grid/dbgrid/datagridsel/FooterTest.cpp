@@ -324,17 +324,22 @@ TEST(DataGridColumnCompanions, TitleDefaultsLookupDataAndTypedButtonEvents) {
   EXPECT_FALSE(bool(B->OnMouseClick));
 }
 
-// The titles' own menu freed while the grid holds it: the grid lets it go instead of keeping a freed menu to show
-// on the next right click.
-TEST(DataGridColumnCompanions, AFreedTitleMenuIsLetGo) {
+// A menu of the titles or of the indicator title freed while the grid holds it: the grid lets it go instead of
+// keeping a freed menu to show on the next click.
+TEST(DataGridColumnCompanions, FreedTitleMenusAreLetGo) {
   TComponent Owner(nullptr);
   auto* G = new TDBGridEh(&Owner);
-  TComponent MenuOwner(nullptr);  // a form of its own: the grid hears of it only by asking to
-  auto* Menu = new TPopupMenu(&MenuOwner);
-  G->TitleParams()->SetPopupMenu(Menu);
-  EXPECT_EQ(G->TitleParams()->PopupMenu(), Menu);
-  delete Menu;
+  TComponent MenuOwner(nullptr);  // a form of its own: the grid hears of a menu's end only by asking to
+  auto* Titles = new TPopupMenu(&MenuOwner);
+  auto* Indicator = new TPopupMenu(&MenuOwner);
+  G->TitleParams()->SetPopupMenu(Titles);
+  G->IndicatorTitle()->SetDropdownMenu(Indicator);
+  EXPECT_EQ(G->TitleParams()->PopupMenu(), Titles);
+  EXPECT_EQ(G->IndicatorTitle()->DropdownMenu(), Indicator);
+  delete Titles;
+  delete Indicator;
   EXPECT_EQ(G->TitleParams()->PopupMenu(), nullptr);
+  EXPECT_EQ(G->IndicatorTitle()->DropdownMenu(), nullptr);
 }
 
 // Footer parameters copied from a grid whose footer has a font of its own take that font; from one that follows
