@@ -103,6 +103,14 @@ TEST_F(GoldenGrid, TitleImagesGivenWhileShownAreDrawnAtOnce) {
   Grid->OnDrawTitleCell = nullptr;
 }
 
+// A footer font made larger while the grid shows makes the footer row taller at once.
+TEST_F(GoldenGrid, AFooterFontGrownWhileShownGrowsItsRow) {
+  const Integer Before = Grid->ClientHeight() - Grid->VertAxis()->ContraStart();
+  Grid->FooterParams()->Font()->SetSize(Grid->FooterParams()->Font()->Size() * 2);
+  Driver->ProcessEvents(10);
+  EXPECT_GT(Grid->ClientHeight() - Grid->VertAxis()->ContraStart(), Before);
+}
+
 // One state of the grid: how it is set up before it is shown and what the user does once it shows.
 struct TGridState {
   const char* Name;
