@@ -576,16 +576,14 @@ void TSplitter::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (!FSizing || !FControl) return;
   UpdateSize(X, Y);
   if (FResizeStyle == rsUpdate) {
-    // The live resize moves the splitter too: keep measuring from its new place.
-    const Integer before = Horizontal() ? FControl->Height() : FControl->Width();
+    // The live resize moves the splitter with the neighbour's edge: the point pressed keeps its place on the
+    // parent, so in the splitter's own coordinates it moves back by as much, and the size is still measured
+    // from the one the neighbour had when the mouse went down.
+    const TPoint was(Left(), Top());
     if (Horizontal()) FControl->SetHeight(FNewSize);
     else FControl->SetWidth(FNewSize);
-    const Integer moved = (Horizontal() ? FControl->Height() : FControl->Width()) - before;
-    if (Align() == alLeft) FDownPos.X -= moved;
-    else if (Align() == alTop) FDownPos.Y -= moved;
-    else if (Align() == alRight) FDownPos.X += moved;
-    else FDownPos.Y += moved;
-    FOldSize += moved;
+    FDownPos.X -= Left() - was.X;
+    FDownPos.Y -= Top() - was.Y;
   }
 }
 

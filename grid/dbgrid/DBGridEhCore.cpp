@@ -1134,6 +1134,7 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
   if (Operation != opRemove) return;
   if (FRowDetailPanel && AComponent == FRowDetailPanel->ActiveControl()) FRowDetailPanel->SetActiveControl(nullptr);
   if (FTitleParams && AComponent == FTitleParams->Images()) FTitleParams->ImagesFreed();
+  if (FTitleParams && AComponent == FTitleParams->PopupMenu()) FTitleParams->PopupMenuFreed();
   if (FIndicatorTitle && AComponent == FIndicatorTitle->DropdownMenu()) FIndicatorTitle->DropdownMenuFreed();
   if (AComponent == FRowDetailControl) FRowDetailControl = nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QPointingDevice>
 #include <QTouchEvent>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include "framework/graphics/WinGdi.h"
 #include "grid/engine/GridsEh.h"
 #include "tests/common/FormFixture.h"
+#include "tests/common/Golden.h"
 
 // QtGui's entries into its window-system event queue for touches (what QtTest's touch functions call; QtGui exports
 // them, their header is not installed): a touch that no window takes becomes mouse input there, as on a real screen.
@@ -289,6 +291,10 @@ TEST_F(GridEngineTest, MouseSelectsSizesAndMovesColumns) {
     EXPECT_TRUE(PtInRegion(R, 6, H - 1));
     EXPECT_FALSE(PtInRegion(R, 0, H - 4));
     DeleteObject(R);
+    // The marker as drawn: an arrowhead at each end of a one-pixel line.
+    const QString File = QDir::temp().filePath(QStringLiteral("kez-grid-move-line.png"));
+    ASSERT_TRUE(Driver->SavePng(M, File));
+    EXPECT_MATCHES_GOLDEN(QImage(File), "grid-move-line");
   }
   Png("moving");
   Driver->MouseUp(Grid, TPoint(C6.Right - 5, 10));

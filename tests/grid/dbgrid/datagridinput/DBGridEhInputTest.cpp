@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFontMetrics>
+#include <QImage>
 #include <QStringList>
 #include <set>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "grid/dbgrid/DBGridEhParams.h"
 #include "grid/dbgrid/DBGridEhToolCtrls.h"
 #include "grid/memtable/MemTableEh.h"
+#include "tests/common/Golden.h"
 #include "tests/common/TestEnv.h"
 #include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"
@@ -221,6 +223,10 @@ TEST_F(DBGridEhInputTest, TitleClicksReportAndCycleSortMarkers) {
   EXPECT_EQ(Win->MovePoint()->Top(), Win->Top() + Win->Height());
   EXPECT_TRUE(Win->MovePoint()->Visible());
   EXPECT_TRUE(Driver->SavePng(Win, QDir::temp().filePath("kez_data_grid_title_drag.png")));
+  // What the user sees: the title's copy, and the arrow pointing down at the drop place.
+  EXPECT_MATCHES_GOLDEN(QImage(QDir::temp().filePath("kez_data_grid_title_drag.png")), "grid-title-drag");
+  EXPECT_TRUE(Driver->SavePng(Win->MovePoint(), QDir::temp().filePath("kez_data_grid_title_drag_arrow.png")));
+  EXPECT_MATCHES_GOLDEN(QImage(QDir::temp().filePath("kez_data_grid_title_drag_arrow.png")), "grid-title-drag-arrow");
   Driver->MouseUp(Grid, To);
   EXPECT_FALSE(Win->Visible());
   EXPECT_FALSE(Win->MovePoint()->Visible());

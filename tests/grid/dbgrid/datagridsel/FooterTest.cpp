@@ -8,6 +8,7 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/Menus.h"
 #include "grid/axisgrid/ColumnFooterDefValuesEh.h"
 #include "grid/dbgrid/DBGridEh.h"
 #include "grid/memtable/MemTableEh.h"
@@ -321,4 +322,38 @@ TEST(DataGridColumnCompanions, TitleDefaultsLookupDataAndTypedButtonEvents) {
   EXPECT_EQ(Clicks, 1);
   B->SetOnMouseClick(nullptr);
   EXPECT_FALSE(bool(B->OnMouseClick));
+}
+
+// A menu of the titles or of the indicator title freed while the grid holds it: the grid lets it go instead of
+// keeping a freed menu to show on the next click.
+TEST(DataGridColumnCompanions, FreedTitleMenusAreLetGo) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  TComponent MenuOwner(nullptr);  // a form of its own: the grid hears of a menu's end only by asking to
+  auto* Titles = new TPopupMenu(&MenuOwner);
+  auto* Indicator = new TPopupMenu(&MenuOwner);
+  G->TitleParams()->SetPopupMenu(Titles);
+  G->IndicatorTitle()->SetDropdownMenu(Indicator);
+  EXPECT_EQ(G->TitleParams()->PopupMenu(), Titles);
+  EXPECT_EQ(G->IndicatorTitle()->DropdownMenu(), Indicator);
+  delete Titles;
+  delete Indicator;
+  EXPECT_EQ(G->TitleParams()->PopupMenu(), nullptr);
+  EXPECT_EQ(G->IndicatorTitle()->DropdownMenu(), nullptr);
+}
+
+// Footer parameters copied from a grid whose footer has a font of its own take that font; from one that follows
+// its grid's font they follow their own grid's.
+TEST(DataGridColumnCompanions, FooterParametersCopyTheirOwnFont) {
+  TComponent Owner(nullptr);
+  auto* From = new TDBGridEh(&Owner);
+  auto* To = new TDBGridEh(&Owner);
+  From->FooterParams()->Font()->SetSize(14);
+  From->FooterParams()->Font()->SetStyle(TFontStyles{fsBold});
+  To->FooterParams()->Assign(From->FooterParams());
+  EXPECT_EQ(To->FooterParams()->Font()->Size(), 14);
+  EXPECT_TRUE(To->FooterParams()->Font()->Style().Contains(fsBold));
+  auto* Plain = new TDBGridEh(&Owner);
+  To->FooterParams()->Assign(Plain->FooterParams());
+  EXPECT_EQ(To->FooterParams()->Font()->Size(), To->Font()->Size());
 }

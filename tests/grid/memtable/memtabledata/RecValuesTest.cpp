@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <limits>
@@ -14,6 +15,20 @@
 #include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/memtable/MemTableDataEh.h"
+
+// The program's allocations, with a failure on demand: when FailingAllocation counts down to 0, that allocation of
+// this thread raises std::bad_alloc as a system out of memory does.
+namespace {
+thread_local int FailingAllocation = 0;
+}  // namespace
+
+void* operator new(std::size_t Size) {
+  if (FailingAllocation > 0 && --FailingAllocation == 0) throw std::bad_alloc();
+  if (void* P = std::malloc(Size ? Size : 1)) return P;
+  throw std::bad_alloc();
+}
+void operator delete(void* P) noexcept { std::free(P); }
+void operator delete(void* P, std::size_t) noexcept { std::free(P); }
 
 namespace {
 
@@ -229,6 +244,33 @@ TEST(RecordValues, ATextLeavingTheRecordLetsItsCharactersGo) {
     V[0] = Variant(S);
   }
   EXPECT_TRUE(S.isDetached());  // the record freed
+}
+
+// A write that runs out of memory after the slot let its old text go leaves the slot empty: the record neither
+// reads nor frees again what it let go, which by then holds another record's text.
+TEST(RecordValues, AWriteThatRunsOutOfMemoryLeavesItsSlotEmpty) {
+  // A locked array is copied, not shared: writing it allocates.
+  Variant Arr = VarArrayCreate({0, 3}, varByte);
+  VarArrayLock(Arr);
+  const String Kept = String::fromUtf8("Сидоров С.С.");
+  TRecValuesEh Other;
+  Other.assign(1, Null());
+  {
+    TRecValuesEh V;
+    V.assign(2, Null());
+    V.Set(0, Variant(String::fromUtf8("Петров П.П.")));
+    V.Set(1, Variant(7));
+    FailingAllocation = 1;
+    EXPECT_THROW(V.Set(0, Arr), std::bad_alloc);
+    FailingAllocation = 0;
+    Other.Set(0, Variant(Kept));  // takes the memory the old text had
+    EXPECT_EQ(V.Get(0).VarType(), varEmpty);
+    EXPECT_TRUE(Same(V.Get(1), Variant(7)));
+    V.Set(0, Arr);
+    EXPECT_TRUE(Same(V.Get(0), Arr));
+  }
+  EXPECT_TRUE(Same(Other.Get(0), Variant(Kept)));
+  VarArrayUnlock(Arr);
 }
 
 // A record wider than memory can hold is refused as a vector refuses it, not written past its end.
