@@ -634,6 +634,22 @@ TEST_F(Grouping, ALevelsOwnRowValuesSwitchOnAndOffWithoutChangingItsRows) {
   EXPECT_EQ(Grid->CalcGroupDataRowHeight(Red), High);
   Def->SetRowHeight(0);
   EXPECT_EQ(Grid->CalcGroupDataRowHeight(Red), High);
+  // The program's handler, asked while the row is measured, sees the row's text and the level's font.
+  L->Font()->SetSize(17);
+  L->Font()->SetStyle(TFontStyles{fsItalic});
+  String Text;
+  Integer Size = 0;
+  bool Italic = false;
+  Grid->OnDataGroupGetRowParams = [&](TCustomDBGridEh*, TGroupDataTreeNodeEh*, TGroupRowParamsEh* P) {
+    Text = P->GroupRowText();
+    Size = P->Font()->Size();
+    Italic = P->Font()->Style().Contains(fsItalic);
+  };
+  Grid->CalcGroupDataRowHeight(Red);
+  Grid->OnDataGroupGetRowParams = nullptr;
+  EXPECT_EQ(Text, L->GetGroupRowText(Red));
+  EXPECT_EQ(Size, 17);
+  EXPECT_TRUE(Italic);
 }
 
 // Keys and texts pass the column's handler first and the level's last; the column's text handler sees the group
