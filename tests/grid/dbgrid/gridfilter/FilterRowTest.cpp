@@ -284,10 +284,14 @@ TEST_F(FilterRowTest, DeletingTheEditedColumnEndsFilterEditing) {
   Editor()->Items()->Clear();
   EXPECT_NO_THROW(Editor()->OnGetItemsList(Editor()));
   EXPECT_EQ(Editor()->Items()->Count(), 0);
-  // The other cells still edit.
+  // The other cells still edit, the first one with its list of values too.
   ClickFilterCell(2);
   EXPECT_TRUE(Grid->FilterEditMode());
   EXPECT_EQ(Grid->FilterCol(), 2);
+  ClickFilterCell(0);
+  ASSERT_EQ(Grid->FilterCol(), 0);
+  ASSERT_TRUE(OpenList());
+  EXPECT_GE(ItemIndexOf("10"), 0);
 }
 
 TEST_F(FilterRowTest, SteppingInACellNeverUsesTheListOfTheCellBefore) {
