@@ -1973,3 +1973,35 @@ TEST_F(GroupingMixedKinds, NumbersOfOneValueAreOneGroupAndTextsGroupsOfTheirOwn)
 }
 
 }  // namespace
+
+namespace {
+// A grid whose grouping panel is set up before its window exists (as a loaded layout is) shows the panel with
+// its boxes once the window comes, as a grid set up on the screen does.
+TEST_F(Grouping, PanelSetUpBeforeTheWindowIsLaidOutWhenItComes) {
+  auto SetUpPanel = [&](TDBGridEh* G) {
+    TDBGridEhDataGroupsEh* D = G->DataGrouping();
+    D->SetGroupPanelVisible(true);
+    auto* L = static_cast<TDBGridEhDataGroupLevelEh*>(D->GroupLevels()->Add());
+    L->SetColumnName(G->Columns()->Items(1)->Name());
+    D->SetActive(true);
+    return L;
+  };
+  auto* Early = new TDBGridEh(Form);
+  Early->SetDataSource(Source);
+  for (const char* F : {"id", "color", "size"}) Early->Columns()->Add()->SetFieldName(F);
+  Early->Columns()->Items(1)->Title()->SetCaption(Col("color")->Title()->Caption());
+  TDBGridEhDataGroupLevelEh* EarlyLevel = SetUpPanel(Early);
+  ASSERT_FALSE(Early->HandleAllocated());
+  Early->SetParent(Form);
+  Early->SetBounds(0, 200, 400, 200);
+  Driver->ProcessEvents(20);
+  ASSERT_TRUE(Early->HandleAllocated());
+  TDBGridEhDataGroupLevelEh* OnScreen = SetUpPanel(Grid);
+  Driver->ProcessEvents(20);
+  const TRect Box = OnScreen->GroupPanelRect();
+  EXPECT_GT(Box.Width(), 0);
+  EXPECT_EQ(EarlyLevel->GroupPanelRect(), Box);
+  EXPECT_EQ(Early->OutBoundaryData()->TopIndent(), Grid->OutBoundaryData()->TopIndent());
+  EXPECT_EQ(Early->OutBoundaryData()->TopIndent(), Box.Bottom + 5);
+}
+}  // namespace
