@@ -133,12 +133,13 @@ TEST_F(LookupList, GridMouseAndTypedSearchChoose) {
   EXPECT_EQ(G->SearchText(), "аР");
   G->ProcessSearchKey(QChar(27));
   EXPECT_EQ(G->SearchText(), "");
-  // After a pause of two seconds the next letter starts a new search; a control character typed in the pause
+  // After a pause of two seconds the next letter starts a new search; a control character typed within the pause
   // (Ctrl+Shift+Minus gives 31) is no typing and does not carry the old text on.
   G->ProcessSearchKey(u'а');
   ASSERT_EQ(G->SearchText(), "а");
-  QThread::msleep(2100);
+  QThread::msleep(1200);
   G->ProcessSearchKey(QChar(31));
+  QThread::msleep(1200);
   G->ProcessSearchKey(u'Б');
   EXPECT_EQ(G->SearchText(), "Б");
   EXPECT_EQ(G->SelectedItem(), "Бухта");
