@@ -2165,3 +2165,50 @@ TEST(MemTable, FetchedRowsFollowSortsEditsAndFiltersAsAPlainListDoes) {
   }
 }
 }  // namespace
+
+// An aggregate that the records make fail (one over a zero sum) is reported when it is switched on; afterwards
+// the records still change, the value reads empty while they make it fail, and the table closes. One switched on
+// by its own field while failing is off (evaluated by no change) until its field is read again.
+TEST(MemTable, AnAggregateTheRecordsMakeFailReadsEmptyAndTheRecordsStillChange) {
+  auto NewTable = [](TComponent* Owner, bool FieldActive) {
+    auto* T = new TMemTableEh(Owner);
+    T->FieldDefs()->Add("qty", ftFloat);
+    auto* F = new TAggregateField(Owner);
+    F->SetFieldName("inverse");
+    F->SetExpression("1 / SUM(qty)");
+    F->SetActive(FieldActive);
+    F->SetDataSet(T);
+    T->CreateDataSet();
+    T->AppendRecord({0.0});
+    return std::make_pair(T, F);
+  };
+  {
+    TComponent Owner(nullptr);
+    auto [T, F] = NewTable(&Owner, true);
+    EXPECT_EQ(TestTools::MessageOf([&] { T->SetAggregatesActive(true); }), "Floating point division by zero");
+    T->AppendRecord({2.0});
+    EXPECT_EQ(F->Value().AsDouble(), 0.5);
+    T->AppendRecord({-2.0});
+    EXPECT_TRUE(F->Value().IsNull());
+    EXPECT_EQ(T->RecordCount(), 3);
+    T->Last();
+    T->Delete();
+    EXPECT_EQ(F->Value().AsDouble(), 0.5);
+    T->Close();
+  }
+  {
+    TComponent Owner(nullptr);
+    auto [T, F] = NewTable(&Owner, false);
+    T->SetAggregatesActive(true);
+    F->SetActive(true);
+    EXPECT_EQ(TestTools::MessageOf([&] { T->ResetAggField(F); }), "Floating point division by zero");
+    TMTAggregateEh* Item = T->RecordsView()->Aggregates()->Items(0);
+    EXPECT_FALSE(Item->Active());
+    EXPECT_FALSE(Item->InUse());
+    T->AppendRecord({2.0});
+    EXPECT_EQ(T->RecordCount(), 2);
+    EXPECT_TRUE(Item->Value().IsNull());  // off: the change evaluates nothing
+    EXPECT_EQ(F->Value().AsDouble(), 0.5);  // the field read switches it on again over records that allow it
+    EXPECT_TRUE(Item->InUse());
+  }
+}
