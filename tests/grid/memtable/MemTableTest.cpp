@@ -7,6 +7,7 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include <QCoreApplication>
 
@@ -2211,4 +2212,32 @@ TEST(MemTable, AnAggregateTheRecordsMakeFailReadsEmptyAndTheRecordsStillChange) 
     EXPECT_EQ(F->Value().AsDouble(), 0.5);  // the field read switches it on again over records that allow it
     EXPECT_TRUE(Item->InUse());
   }
+}
+
+// A sort by values the program gives for each record: one key, or several where the later ones break the ties,
+// each in its own direction.
+TEST(MemTable, SortByTheProgramsValuesOrdersByEveryKeyInItsDirection) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("id", ftInteger);
+  T->FieldDefs()->Add("name", ftWideString, 10);
+  T->FieldDefs()->Add("qty", ftInteger);
+  T->CreateDataSet();
+  for (const auto& [Id, Name, Qty] : std::vector<std::tuple<int, const char*, int>>{
+           {1, "b", 5}, {2, "a", 7}, {3, "b", 9}, {4, "a", 1}, {5, "c", 5}})
+    T->AppendRecord({Id, String(Name), Qty});
+  auto Ids = [&] {
+    std::vector<int> R;
+    for (T->First(); !T->Eof(); T->Next()) R.push_back(T->FieldByName("id")->AsInteger());
+    return R;
+  };
+  // One key: the quantity, largest first (ties keep their order).
+  T->SortWithExternalProc([&](Variant& V, Integer) { V = T->FieldByName("qty")->Value(); },
+                          {{true, ftInteger}});
+  EXPECT_EQ(Ids(), (std::vector<int>{3, 2, 1, 5, 4}));
+  // Two keys: the name rising, then the quantity falling.
+  T->SortWithExternalProc(
+      [&](Variant& V, Integer I) { V = T->FieldByName(I == 0 ? "name" : "qty")->Value(); },
+      {{false, ftWideString}, {true, ftInteger}});
+  EXPECT_EQ(Ids(), (std::vector<int>{2, 4, 3, 1, 5}));
 }
