@@ -681,6 +681,8 @@ void TCustomDBGridEh::CreateWnd() {
     auto End = ScopeGuard([&] { EndUpdateLock(); });
     TCustomDBAxisGridEh::CreateWnd();
   }
+  // A grouping panel set up before the window existed (a loaded layout) gets its boxes and its band now.
+  if (FDataGrouping && FDataGrouping->GroupPanelVisible()) GroupPanelChanged();
   if (FAutoFitColWidths || RowPanelActive()) {
     AxisBarLayoutChanged();
   } else if (LayoutLock() == 0 && !ComponentState().Contains(csLoading)) {

@@ -994,6 +994,9 @@ class TMTAggregateEh {
   const Variant& Value() const { return FValue; }
   bool InUse() const { return FInUse; }
   void Reset();
+  // The value over the view's records; an expression those records make fail (a division by a zero sum) throws.
+  void Evaluate();
+  // Evaluate after a change of the records: such a failure leaves the value empty and the change standing.
   void Recalc();
 
  private:

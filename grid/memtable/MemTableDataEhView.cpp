@@ -135,7 +135,7 @@ void TMTAggregateEh::SetActive(bool Value) {
   FActive = Value;
   try {
     Reset();
-    Recalc();
+    Evaluate();
   } catch (...) {
     FActive = false;
     FInUse = false;
@@ -148,7 +148,7 @@ void TMTAggregateEh::SetExpression(const String& Value) {
   if (FExpression == Value) return;
   FExpression = Value;
   Reset();
-  Recalc();
+  Evaluate();
 }
 
 void TMTAggregateEh::Reset() {
@@ -162,7 +162,15 @@ void TMTAggregateEh::Reset() {
   FInUse = true;
 }
 
-void TMTAggregateEh::Recalc() { FValue = FInUse && FAggrExpr ? FAggrExpr->CalcAggregateValue(FView) : Null(); }
+void TMTAggregateEh::Evaluate() { FValue = FInUse && FAggrExpr ? FAggrExpr->CalcAggregateValue(FView) : Null(); }
+
+void TMTAggregateEh::Recalc() {
+  try {
+    Evaluate();
+  } catch (const Exception&) {
+    FValue = Null();
+  }
+}
 
 TMTAggregateEh* TMTAggregatesEh::Add() {
   FItems.push_back(std::make_unique<TMTAggregateEh>(FOwner));
@@ -173,7 +181,7 @@ void TMTAggregatesEh::SetActive(bool Value) {
   if (FActive == Value) return;
   FActive = Value;
   for (auto& A : FItems) A->Reset();
-  Recalc();
+  for (auto& A : FItems) A->Evaluate();
 }
 
 void TMTAggregatesEh::Recalc() {

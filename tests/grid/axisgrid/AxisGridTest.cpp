@@ -341,6 +341,24 @@ TEST_F(AxisGridStoreTest, UpdateDataHandlerStopsTheWrite) {
   DS->Cancel();
 }
 
+// The edited text is written once per post, even when a field's handler asks the data set to gather the
+// controls' pending values again in the middle of that write.
+TEST_F(AxisGridStoreTest, EditTextIsWrittenOnceWhenAHandlerAsksForTheRecordAgain) {
+  DS->SetRecNo(1);
+  Grid->SetSelectedIndex(Bar("NAME")->Index());
+  ASSERT_TRUE(Grid->CanEditModifyEditor());
+  ASSERT_TRUE(Grid->DataLink()->IsModified());
+  Grid->SetEditTextValue("Болт М10");
+  int Checks = 0;
+  DS->FieldByName("NAME")->OnValidate = [&](TField*) {
+    if (++Checks < 4) DS->UpdateRecord();
+  };
+  DS->Post();
+  EXPECT_EQ(Checks, 1);
+  EXPECT_EQ(DS->FieldByName("NAME")->AsString(), "Болт М10");
+  EXPECT_FALSE(Grid->DataLink()->IsModified());
+}
+
 // Whether the data may be changed at all: updates allowed (or a record being inserted), and records there or
 // allowed to come.
 TEST_F(AxisGridStoreTest, ModifyingDataNeedsUpdatesAndRecordsOrLeaveToAddThem) {

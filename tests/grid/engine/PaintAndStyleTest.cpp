@@ -3,6 +3,9 @@
 // style's colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -56,6 +59,37 @@ class EngineFrameTest : public TFormTest {
     return G;
   }
 };
+
+// A grid that notes the rows it is asked to fill empty space beside.
+class TEmptyAreaGridEh : public TCustomGridEh {
+ public:
+  using TCustomGridEh::TCustomGridEh;
+  std::vector<Integer> Rows;
+  void FillEmptyArea(Integer ACol, Integer ARow, const TRect& ARect) override {
+    Rows.push_back(ARow);
+    TCustomGridEh::FillEmptyArea(ACol, ARow, ARect);
+  }
+};
+
+// The space right of narrow columns is filled beside each row there is, then below the rows as one area: never
+// beside a row past the last one, however much client space is left under the rows.
+TEST_F(EngineFrameTest, EmptySpaceIsFilledBesideTheRowsThereAre) {
+  auto* G = new TEmptyAreaGridEh(Form);
+  G->SetParent(Form);
+  G->SetBounds(10, 10, 400, 250);
+  G->SetColCount(3);
+  G->SetRowCount(4);  // one fixed and three rolling rows of the default height, far less than the client's
+  Form->Show();
+  Driver->ProcessEvents(10);
+  G->Rows.clear();
+  WindowPicture(G);
+  ASSERT_FALSE(G->Rows.empty());
+  for (Integer R : G->Rows) {
+    EXPECT_GE(R, -1);
+    EXPECT_LT(R, G->RowCount());
+  }
+  EXPECT_EQ(std::count(G->Rows.begin(), G->Rows.end(), 2), 1);
+}
 
 TEST_F(EngineFrameTest, BufferedPaintShowsWhatADirectPaintDraws) {
   // Under the platform look the grid paints off screen, and keeps doing so.

@@ -77,6 +77,24 @@ TEST_F(ScrollTest, CellScrolling) {
   EXPECT_EQ(Grid->LeftPos(), 50);
 }
 
+// Scrolled to the end by cells, a client that grows pulls the rows down to a whole row's start: as far as the last
+// row stays at the bottom when the growth is whole rows, to the next row's start when it is not.
+TEST_F(ScrollTest, AGrowingClientAtTheEndPullsTheRowsDownToARowStart) {
+  const struct {
+    Integer Grown;
+    Int64 Top;
+  } Cases[] = {{140, 860}, {130, 880}, {100, 900}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Grown);
+    SetClientRows(100);
+    Grid->VertScrollBarMessage(SB_BOTTOM, 0);
+    ASSERT_EQ(Grid->TopPos(), 900);
+    SetClientRows(C.Grown);
+    EXPECT_EQ(Grid->TopPos(), C.Top);
+    EXPECT_EQ(Grid->VertAxis()->RolStartVisCelOfst(), 0);
+  }
+}
+
 TEST(RightToLeft, ColumnsMirrorAndPointsAreLookedUpMirrored) {
   TCustomGridEh G(nullptr);
   G.HorzScrollBar()->SetVisibleMode(sbNeverShowEh);

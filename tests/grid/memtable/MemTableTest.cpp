@@ -7,6 +7,7 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include <QCoreApplication>
 
@@ -2165,3 +2166,78 @@ TEST(MemTable, FetchedRowsFollowSortsEditsAndFiltersAsAPlainListDoes) {
   }
 }
 }  // namespace
+
+// An aggregate that the records make fail (one over a zero sum) is reported when it is switched on; afterwards
+// the records still change, the value reads empty while they make it fail, and the table closes. One switched on
+// by its own field while failing is off (evaluated by no change) until its field is read again.
+TEST(MemTable, AnAggregateTheRecordsMakeFailReadsEmptyAndTheRecordsStillChange) {
+  auto NewTable = [](TComponent* Owner, bool FieldActive) {
+    auto* T = new TMemTableEh(Owner);
+    T->FieldDefs()->Add("qty", ftFloat);
+    auto* F = new TAggregateField(Owner);
+    F->SetFieldName("inverse");
+    F->SetExpression("1 / SUM(qty)");
+    F->SetActive(FieldActive);
+    F->SetDataSet(T);
+    T->CreateDataSet();
+    T->AppendRecord({0.0});
+    return std::make_pair(T, F);
+  };
+  {
+    TComponent Owner(nullptr);
+    auto [T, F] = NewTable(&Owner, true);
+    EXPECT_EQ(TestTools::MessageOf([&] { T->SetAggregatesActive(true); }), "Floating point division by zero");
+    T->AppendRecord({2.0});
+    EXPECT_EQ(F->Value().AsDouble(), 0.5);
+    T->AppendRecord({-2.0});
+    EXPECT_TRUE(F->Value().IsNull());
+    EXPECT_EQ(T->RecordCount(), 3);
+    T->Last();
+    T->Delete();
+    EXPECT_EQ(F->Value().AsDouble(), 0.5);
+    T->Close();
+  }
+  {
+    TComponent Owner(nullptr);
+    auto [T, F] = NewTable(&Owner, false);
+    T->SetAggregatesActive(true);
+    F->SetActive(true);
+    EXPECT_EQ(TestTools::MessageOf([&] { T->ResetAggField(F); }), "Floating point division by zero");
+    TMTAggregateEh* Item = T->RecordsView()->Aggregates()->Items(0);
+    EXPECT_FALSE(Item->Active());
+    EXPECT_FALSE(Item->InUse());
+    T->AppendRecord({2.0});
+    EXPECT_EQ(T->RecordCount(), 2);
+    EXPECT_TRUE(Item->Value().IsNull());  // off: the change evaluates nothing
+    EXPECT_EQ(F->Value().AsDouble(), 0.5);  // the field read switches it on again over records that allow it
+    EXPECT_TRUE(Item->InUse());
+  }
+}
+
+// A sort by values the program gives for each record: one key, or several where the later ones break the ties,
+// each in its own direction.
+TEST(MemTable, SortByTheProgramsValuesOrdersByEveryKeyInItsDirection) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("id", ftInteger);
+  T->FieldDefs()->Add("name", ftWideString, 10);
+  T->FieldDefs()->Add("qty", ftInteger);
+  T->CreateDataSet();
+  for (const auto& [Id, Name, Qty] : std::vector<std::tuple<int, const char*, int>>{
+           {1, "b", 5}, {2, "a", 7}, {3, "b", 9}, {4, "a", 1}, {5, "c", 5}})
+    T->AppendRecord({Id, String(Name), Qty});
+  auto Ids = [&] {
+    std::vector<int> R;
+    for (T->First(); !T->Eof(); T->Next()) R.push_back(T->FieldByName("id")->AsInteger());
+    return R;
+  };
+  // One key: the quantity, largest first (ties keep their order).
+  T->SortWithExternalProc([&](Variant& V, Integer) { V = T->FieldByName("qty")->Value(); },
+                          {{true, ftInteger}});
+  EXPECT_EQ(Ids(), (std::vector<int>{3, 2, 1, 5, 4}));
+  // Two keys: the name rising, then the quantity falling.
+  T->SortWithExternalProc(
+      [&](Variant& V, Integer I) { V = T->FieldByName(I == 0 ? "name" : "qty")->Value(); },
+      {{false, ftWideString}, {true, ftInteger}});
+  EXPECT_EQ(Ids(), (std::vector<int>{2, 4, 3, 1, 5}));
+}

@@ -273,4 +273,38 @@ TEST(ButtonsBitmapCache, KeysOnEveryFieldAndEmptiesOnClear) {
   EXPECT_EQ(ButtonsBitmapCache()->Count(), 0);
 }
 
+// A button drawn through the cache looks as one drawn directly over the button face colour, with and without
+// its face.
+TEST(ButtonsBitmapCache, CachedButtonsLookAsDrawnOnes) {
+  auto Draw = [](bool Cached, TDrawButtonControlStyleEh Style, bool DrawBack) {
+    UseButtonsBitmapCacheEh = Cached;
+    auto S = std::make_unique<Surface>(17, 19);
+    S->C()->Brush()->SetColor(clBtnFace);
+    S->C()->FillRect(TRect(0, 0, 17, 19));
+    DrawButtonControlEh(S->C(), TRect(0, 0, 17, 19), clWindow, Style, 0, false, false, true, cbUnchecked, 1.0, DrawBack);
+    UseButtonsBitmapCacheEh = false;
+    return S;
+  };
+  auto SamePixels = [](Surface& A, Surface& B) {
+    for (Integer Y = 0; Y < 19; ++Y)
+      for (Integer X = 0; X < 17; ++X)
+        if (A.Pixel(X, Y) != B.Pixel(X, Y)) return false;
+    return true;
+  };
+  ClearButtonsBitmapCache();
+  for (const TDrawButtonControlStyleEh Style : {bcsEllipsisEh, bcsDropDownEh, bcsPlusEh}) {
+    for (const bool Back : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "style " << int(Style) << " face " << Back);
+      auto Direct = Draw(false, Style, Back);
+      auto Cached = Draw(true, Style, Back);
+      EXPECT_TRUE(SamePixels(*Direct, *Cached));
+    }
+    auto Face = Draw(true, Style, true);
+    auto Bare = Draw(true, Style, false);
+    EXPECT_FALSE(SamePixels(*Face, *Bare));
+  }
+  EXPECT_EQ(ButtonsBitmapCache()->Count(), 6);
+  ClearButtonsBitmapCache();
+}
+
 }  // namespace

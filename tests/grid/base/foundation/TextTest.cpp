@@ -402,6 +402,24 @@ TEST(Drawing, TreeElements) {
   DrawTreeElementEh(Plain.C(), TRect(0, 0, 20, 20), 9, tvgsDefaultEh, true, false, 1, 1, false);
   EXPECT_GT(Plain.CountColour(Sign, 7, 14, 10, 11), 3);
   EXPECT_EQ(Plain.CountColour(Line, 0, 20, 0, 20), 0);
+
+  // A node's button joins the lines of its siblings: up to the one before it (codes 0 and 1), down to the one
+  // after it (0 and 2) and right to its text (all but 4); the minus (0-4) and plus (5-9) forms alike.
+  struct Joins {
+    Integer Element;
+    bool Up, Down, Right;
+  };
+  const Joins Cases[] = {{0, true, true, true},   {1, true, false, true},  {2, false, true, true},
+                         {3, false, false, true}, {4, false, false, false}, {5, true, true, true},
+                         {6, true, false, true},  {7, false, true, true},  {9, false, false, false}};
+  for (const Joins& J : Cases) {
+    Surface E(20, 20);
+    DrawTreeElementEh(E.C(), TRect(0, 0, 20, 20), J.Element, tvgsClassicEh, true, false, 1, 1, false);
+    // The button spans 6..14 both ways around the centre (10, 10).
+    EXPECT_EQ(E.CountColour(Line, 10, 11, 0, 6) > 0, J.Up) << J.Element;
+    EXPECT_EQ(E.CountColour(Line, 10, 11, 15, 20) > 0, J.Down) << J.Element;
+    EXPECT_EQ(E.CountColour(Line, 15, 20, 10, 11) > 0, J.Right) << J.Element;
+  }
 }
 
 TEST(Drawing, ImagesAreZoomedOrClippedAndTheCallersBitmapLives) {

@@ -118,6 +118,22 @@ TEST(TreeList, MaxLevelIsRefusedBeforeTheNodeIsLinked) {
   EXPECT_EQ(A1->Level(), 2);
   EXPECT_EQ(WalkTexts(S), (std::vector<String>{"A", "A1", "B", "B1"}));
   EXPECT_EQ(CheckTreeListConsistencyEh(&S), String());
+
+  // The subtree's depth counts its deepest branch even when that branch is a chain of only children met after
+  // a shallower sibling: M holds P-P1-P2-P3 (four levels) and Q-Q1-Q2 (three).
+  TTreeListEh U(TBaseTreeNodeEh::StaticClass());
+  U.SetMaxLevel(5);
+  TBaseTreeNodeEh* M = U.AddChild("M", nullptr, nullptr);
+  TBaseTreeNodeEh* Chain = U.AddChild("P", M, nullptr);
+  for (const char* T : {"P1", "P2", "P3"}) Chain = U.AddChild(T, Chain, nullptr);
+  TBaseTreeNodeEh* Short = U.AddChild("Q", M, nullptr);
+  for (const char* T : {"Q1", "Q2"}) Short = U.AddChild(T, Short, nullptr);
+  TBaseTreeNodeEh* Host = U.AddChild("H", nullptr, nullptr);
+  EXPECT_EQ(ExceptionText([&] { U.MoveTo(M, Host, naAddChildEh, true); }),
+            "TBaseTreeNodeEh.SetLevel: Max level exceed - 5");
+  EXPECT_EQ(M->Parent(), U.Root());
+  EXPECT_EQ(Chain->Level(), 5);
+  EXPECT_EQ(CheckTreeListConsistencyEh(&U), String());
 }
 
 TEST(TreeList, NodesOfAnotherTreeAreRefused) {

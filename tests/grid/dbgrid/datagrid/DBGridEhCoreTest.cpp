@@ -208,9 +208,18 @@ TEST(DBGridEh, OptionSettersKeepTheirCompanionsInStep) {
   EXPECT_FALSE(G->OptionsEh().Contains(dghColumnResize));
   EXPECT_FALSE(G->OptionsEh().Contains(dghColumnMove));
   EXPECT_FALSE(G->TCustomGridEh::Options().Contains(goColSizingEh));
+  G->SetOptionsEh(G->OptionsEh() + TDBGridEhOptions{dghColumnMove});
+  EXPECT_FALSE(G->Options().Contains(dgColumnResize));  // only one of the pair: resizing stays off
+  EXPECT_TRUE(G->TCustomGridEh::Options().Contains(goColMovingEh));
+  EXPECT_FALSE(G->TCustomGridEh::Options().Contains(goColSizingEh));
   G->SetOptionsEh(G->OptionsEh() + TDBGridEhOptions{dghColumnResize, dghColumnMove});
   EXPECT_TRUE(G->Options().Contains(dgColumnResize));
   EXPECT_TRUE(G->TCustomGridEh::Options().Contains(goColMovingEh));
+  G->SetOptionsEh(G->OptionsEh() - TDBGridEhOptions{dghColumnMove});  // the pair broken: resizing goes off
+  EXPECT_FALSE(G->Options().Contains(dgColumnResize));
+  EXPECT_TRUE(G->OptionsEh().Contains(dghColumnResize));
+  EXPECT_FALSE(G->TCustomGridEh::Options().Contains(goColMovingEh));
+  G->SetOptionsEh(G->OptionsEh() + TDBGridEhOptions{dghColumnMove});
   // The record number option and its indicator option mirror each other.
   G->SetOptionsEh(G->OptionsEh() + TDBGridEhOptions{dghShowRecNo});
   EXPECT_TRUE(G->IndicatorOptions().Contains(gioShowRecNoEh));

@@ -794,6 +794,41 @@ TEST_F(DBGridEhInputTest, TitleBandAndDataDragsSelectColumnsAndRectangles) {
   EXPECT_NE(Sel->SelectionType(), gstRectangle);
 }
 
+// A right click on a data cell clears the selection only as a plain click on a cell outside it, and only while
+// the grid clears selections on clicks.
+TEST_F(DBGridEhInputTest, RightClicksClearTheSelectionOnlyWhenPlainAndOutsideIt) {
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+  Grid->OnContextPopup = [](TObject*, const TPoint&, bool& Handled) { Handled = true; };
+  TDBGridEhSelection* Sel = Grid->Selection();
+  const Integer Top = Grid->TopDataOffset();
+  auto Cell = [&](Integer DataCol, Integer GridRow) { return Grid->CellRect(DataCol + 1, GridRow, false).CenterPoint(); };
+  struct TCase {
+    bool ClearOption;
+    TShiftState Shift;
+    bool OnSelectedCell;
+    bool Kept;
+  };
+  const TCase Cases[] = {{false, {}, false, true},
+                         {true, {}, false, false},
+                         {true, {}, true, true},
+                         {true, {ssCtrl}, false, true}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "clear " << C.ClearOption << " ctrl " << C.Shift.Contains(ssCtrl) << " inside "
+                                    << C.OnSelectedCell);
+    if (C.ClearOption)
+      Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghClearSelection});
+    else
+      Grid->SetOptionsEh(Grid->OptionsEh() - TDBGridEhOptions{dghClearSelection});
+    // Columns 0..1 of the records 2..4.
+    Driver->ClickAt(Grid, Cell(0, Top + 1));
+    Driver->ClickAt(Grid, Cell(1, Top + 3), mbLeft, {ssShift});
+    ASSERT_EQ(Sel->SelectionType(), gstRectangle);
+    Driver->ClickAt(Grid, C.OnSelectedCell ? Cell(0, Top + 2) : Cell(2, Top + 6), mbRight, C.Shift);
+    Driver->ProcessEvents(2);
+    EXPECT_EQ(Sel->SelectionType() == gstRectangle, C.Kept);
+  }
+}
+
 TEST_F(DBGridEhInputTest, DraggingBelowTheDataScrollsAndGrowsTheRectangle) {
   Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
   Driver->ProcessEvents(5);

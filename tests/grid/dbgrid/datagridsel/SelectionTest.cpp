@@ -153,6 +153,12 @@ TEST_F(DataGridSelection, KindsReplaceEachOtherAndRowsDriveTheRecordKind) {
   EXPECT_EQ(Sel->Rows(), Grid->SelectedRows());
   EXPECT_TRUE(Grid->DataCellSelected(0, RowBm(3)));
   EXPECT_FALSE(Grid->DataCellSelected(0, RowBm(2)));
+  // The one selected record spans its own grid row, every column.
+  const TGridRect One = Sel->SelectionToGridRect();
+  EXPECT_EQ(One.Top, Grid->TopDataOffset() + 2);
+  EXPECT_EQ(One.Bottom, One.Top);
+  EXPECT_EQ(One.Left, 0);
+  EXPECT_EQ(One.Right, Grid->ColCount() - 1);
   // Emptying the list leaves nothing selected.
   DS->SetRecNo(3);
   Grid->SelectedRows()->SetCurrentRowSelected(false);

@@ -270,6 +270,30 @@ TEST_F(FilterRowTest, FilterRowKeysMoveBetweenCellsAndDownLeaves) {
 // The editor's list belongs to the cell it was opened in. Up with Shift or Ctrl steps the editor's value (plain Up
 // stays in the filter row): back in the id cell after the qty cell's list was open, it steps to the id before, or
 // stays, and never lands on the place of the filter text among the qty values.
+// Deleting the column whose filter cell is being edited ends the editing; a list asked for afterwards finds no
+// column to read and gives nothing.
+TEST_F(FilterRowTest, DeletingTheEditedColumnEndsFilterEditing) {
+  ClickFilterCell(3);
+  ASSERT_TRUE(Grid->FilterEditMode());
+  ASSERT_EQ(Grid->FilterCol(), 3);
+  ASSERT_TRUE(Editor()->Visible());
+  delete Grid->Columns()->Items(3);
+  Driver->ProcessEvents(5);
+  EXPECT_FALSE(Grid->FilterEditMode());
+  EXPECT_FALSE(Editor()->Visible());
+  Editor()->Items()->Clear();
+  EXPECT_NO_THROW(Editor()->OnGetItemsList(Editor()));
+  EXPECT_EQ(Editor()->Items()->Count(), 0);
+  // The other cells still edit, the first one with its list of values too.
+  ClickFilterCell(2);
+  EXPECT_TRUE(Grid->FilterEditMode());
+  EXPECT_EQ(Grid->FilterCol(), 2);
+  ClickFilterCell(0);
+  ASSERT_EQ(Grid->FilterCol(), 0);
+  ASSERT_TRUE(OpenList());
+  EXPECT_GE(ItemIndexOf("10"), 0);
+}
+
 TEST_F(FilterRowTest, SteppingInACellNeverUsesTheListOfTheCellBefore) {
   Grid->Columns()->Items(0)->STFilter()->SetExpressionStr("10");
   ClickFilterCell(2);

@@ -634,6 +634,22 @@ TEST_F(Grouping, ALevelsOwnRowValuesSwitchOnAndOffWithoutChangingItsRows) {
   EXPECT_EQ(Grid->CalcGroupDataRowHeight(Red), High);
   Def->SetRowHeight(0);
   EXPECT_EQ(Grid->CalcGroupDataRowHeight(Red), High);
+  // The program's handler, asked while the row is measured, sees the row's text and the level's font.
+  L->Font()->SetSize(17);
+  L->Font()->SetStyle(TFontStyles{fsItalic});
+  String Text;
+  Integer Size = 0;
+  bool Italic = false;
+  Grid->OnDataGroupGetRowParams = [&](TCustomDBGridEh*, TGroupDataTreeNodeEh*, TGroupRowParamsEh* P) {
+    Text = P->GroupRowText();
+    Size = P->Font()->Size();
+    Italic = P->Font()->Style().Contains(fsItalic);
+  };
+  Grid->CalcGroupDataRowHeight(Red);
+  Grid->OnDataGroupGetRowParams = nullptr;
+  EXPECT_EQ(Text, L->GetGroupRowText(Red));
+  EXPECT_EQ(Size, 17);
+  EXPECT_TRUE(Italic);
 }
 
 // Keys and texts pass the column's handler first and the level's last; the column's text handler sees the group
@@ -1956,4 +1972,36 @@ TEST_F(GroupingMixedKinds, NumbersOfOneValueAreOneGroupAndTextsGroupsOfTheirOwn)
       << Groups().toStdString();
 }
 
+}  // namespace
+
+namespace {
+// A grid whose grouping panel is set up before its window exists (as a loaded layout is) shows the panel with
+// its boxes once the window comes, as a grid set up on the screen does.
+TEST_F(Grouping, PanelSetUpBeforeTheWindowIsLaidOutWhenItComes) {
+  auto SetUpPanel = [&](TDBGridEh* G) {
+    TDBGridEhDataGroupsEh* D = G->DataGrouping();
+    D->SetGroupPanelVisible(true);
+    auto* L = static_cast<TDBGridEhDataGroupLevelEh*>(D->GroupLevels()->Add());
+    L->SetColumnName(G->Columns()->Items(1)->Name());
+    D->SetActive(true);
+    return L;
+  };
+  auto* Early = new TDBGridEh(Form);
+  Early->SetDataSource(Source);
+  for (const char* F : {"id", "color", "size"}) Early->Columns()->Add()->SetFieldName(F);
+  Early->Columns()->Items(1)->Title()->SetCaption(Col("color")->Title()->Caption());
+  TDBGridEhDataGroupLevelEh* EarlyLevel = SetUpPanel(Early);
+  ASSERT_FALSE(Early->HandleAllocated());
+  Early->SetParent(Form);
+  Early->SetBounds(0, 200, 400, 200);
+  Driver->ProcessEvents(20);
+  ASSERT_TRUE(Early->HandleAllocated());
+  TDBGridEhDataGroupLevelEh* OnScreen = SetUpPanel(Grid);
+  Driver->ProcessEvents(20);
+  const TRect Box = OnScreen->GroupPanelRect();
+  EXPECT_GT(Box.Width(), 0);
+  EXPECT_EQ(EarlyLevel->GroupPanelRect(), Box);
+  EXPECT_EQ(Early->OutBoundaryData()->TopIndent(), Grid->OutBoundaryData()->TopIndent());
+  EXPECT_EQ(Early->OutBoundaryData()->TopIndent(), Box.Bottom + 5);
+}
 }  // namespace

@@ -111,6 +111,27 @@ TEST(EditLayouts, AMaskTakenFromTheFieldIsNotWritten) {
   EXPECT_TRUE(LayoutText(&Form).contains("EditMask = ''"));
 }
 
+// The recent-values list's height in rows is written when it is not the default and reads back.
+TEST(EditLayouts, RecentValuesRowsReadBack) {
+  RegisterClasses({TDBEditEh::StaticClass()});
+  String Written;
+  {
+    TForm Form(nullptr, 0);
+    Form.SetName("Host");
+    auto* E = new TDBEditEh(&Form);
+    E->SetName("Edit1");
+    E->SetParent(&Form);
+    E->MRUList()->SetRows(12);
+    Written = LayoutText(&Form);
+  }
+  EXPECT_TRUE(Written.contains("MRUList.Rows = 12")) << Written.toStdString();
+  TForm Form(nullptr, 0);
+  ReadLayout(Written, &Form);
+  auto* E = dynamic_cast<TDBEditEh*>(Form.FindComponent("Edit1"));
+  ASSERT_TRUE(E);
+  EXPECT_EQ(E->MRUList()->Rows(), 12);
+}
+
 }  // namespace
 
 // The edit base's descendants write only their own properties: no child window of theirs (the buttons box, the

@@ -245,6 +245,22 @@ TEST_F(ImageEdit, MenuFollowsWhatCanBeDone) {
   Driver->WhileModal([&] { Driver->ChoosePopupItem("Скопировать"); });
   Driver->Click(I->EditButtonControl());
   EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP) || Clipboard()->HasFormat(CF_DIB));
+
+  // The context menu opens where it was asked for: at the box's top left corner from the keyboard.
+  auto PoppedAt = [&](LPARAM Where) {
+    TPoint At(-100, -100);
+    TPopupMenu* M = I->FormPopupMenu();  // the box's one menu, filled again when it pops up
+    Driver->WhileModal([&] {
+      if (!M->IsOpen()) return;
+      At = M->PopupPoint();
+      M->CloseMenu();
+    });
+    I->Perform(WM_CONTEXTMENU, WPARAM(I->Handle()), Where);
+    Driver->ProcessEvents(5);
+    return At;
+  };
+  EXPECT_EQ(PoppedAt(LPARAM(MAKELPARAM(Word(-1), Word(-1)))), I->ClientToScreen(TPoint(0, 0)));
+  EXPECT_EQ(PoppedAt(LPARAM(MAKELPARAM(Word(300), Word(200)))), TPoint(300, 200));
 }
 
 TEST_F(ImageEdit, PictureEditorOkTakesTheEditedPictureCancelDoesNot) {

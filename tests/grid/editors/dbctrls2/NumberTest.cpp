@@ -328,6 +328,19 @@ TEST_F(NumberEdit, RangeRoundingAndStepping) {
   Leave();
   Post();
   EXPECT_EQ(Row("qty", 2), "10");
+
+  // Without bounds a Null value steps to +Increment by either key.
+  E->SetMinValue(0);
+  E->SetMaxValue(0);
+  Driver->Focus(E);
+  for (const Word K : {VK_UP, VK_DOWN}) {
+    SCOPED_TRACE(K);
+    E->SetValue(Null());
+    ASSERT_TRUE(VarIsNull(E->Value()));
+    Driver->KeyClick(K);
+    EXPECT_EQ(E->Value().AsDouble(), 5);
+  }
+  Data->Cancel();
 }
 
 // Keys typed into a box as the shift entry's quantity (four decimals, 0 .. 9 999 999 999 999, not bound): what

@@ -139,6 +139,30 @@ TEST_F(DateTyping, DeleteAndBackspaceClearDigitsWhereTheyStand) {
   Driver->KeyClick(Box, VK_ESCAPE);
 }
 
+// A text shorter than its template (its trailing blanks cut) is read as blank to the template's end: Delete clears
+// the digit under the caret and gives the text back whole.
+TEST(DateDigitDelete, AShortTextIsBlankToTheTemplatesEnd) {
+  const struct {
+    const char* Text;
+    Integer Caret;
+    bool Deleted;
+    const char* After;
+    Integer CaretAfter;
+  } Cases[] = {
+      {"12.0", 3, true, "12.       ", 3},
+      {"12.04.2", 2, true, "12. 4.2   ", 3},  // on the separator: the next element's first digit
+      {"12.04.2", 7, false, "12.04.2", 7},     // nothing but blanks left in the year
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    String Text = C.Text;
+    Integer Caret = C.Caret;
+    EXPECT_EQ(DeleteDateTimeDigitEh("dd.mm.yyyy", Text, Caret), C.Deleted);
+    EXPECT_EQ(Text.toStdString(), C.After);
+    EXPECT_EQ(Caret, C.CaretAfter);
+  }
+}
+
 // A date typed whole that does not exist is no value: left, the box keeps it as typed in a red frame, says so, and the
 // field keeps its value; nothing completes it into another date. The dates beside them are taken exactly.
 TEST_F(DateTyping, ADateThatDoesNotExistStaysAsTypedAndIsNotStored) {

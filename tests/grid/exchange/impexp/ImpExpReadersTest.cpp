@@ -104,6 +104,13 @@ TEST(VCLDBIF, RoundTripKeepsTypesNullsAndDropsSurplusColumns) {
   MemGrid Target({{1, "one", 1.0}}, false);
   Target.Import(TDBGridEhImportAsVCLDBIF::StaticClass(), Bytes(Two) + QByteArray("\x05garbage", 8));
   EXPECT_EQ(Target.Dump(), QStringList({"5|five|1"}));
+
+  // Importing everything starts at the first record wherever the cursor stands.
+  MemGrid Three({{7, "x", 9.0}, {8, "y", 8.0}, {9, "z", 7.0}});
+  Three.DS->Last();
+  TBytesStream In(Bytes(S));
+  ImportGridWithClassEh(TDBGridEhImportAsVCLDBIF::StaticClass(), Three.Grid, &In, true);
+  EXPECT_EQ(Three.Dump(), QStringList({"1|Ёж \";{}\\|1,5", "2|~|~", "3||-0,25"}));
 }
 
 TEST(VCLDBIF, BadInputIsRefusedWithTheFormatMessage) {

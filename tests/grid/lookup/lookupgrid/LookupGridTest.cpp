@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QThread>
 #include <memory>
 
 #include "framework/ado/ADODB.h"
@@ -132,6 +133,16 @@ TEST_F(LookupList, GridMouseAndTypedSearchChoose) {
   EXPECT_EQ(G->SearchText(), "аР");
   G->ProcessSearchKey(QChar(27));
   EXPECT_EQ(G->SearchText(), "");
+  // After a pause of two seconds the next letter starts a new search; a control character typed within the pause
+  // (Ctrl+Shift+Minus gives 31) is no typing and does not carry the old text on.
+  G->ProcessSearchKey(u'а');
+  ASSERT_EQ(G->SearchText(), "а");
+  QThread::msleep(1200);
+  G->ProcessSearchKey(QChar(31));
+  QThread::msleep(1200);
+  G->ProcessSearchKey(u'Б');
+  EXPECT_EQ(G->SearchText(), "Б");
+  EXPECT_EQ(G->SelectedItem(), "Бухта");
 }
 
 // The same list copied into an in-memory table: the lookup grid takes the row clicked, the pop-up box's grid the

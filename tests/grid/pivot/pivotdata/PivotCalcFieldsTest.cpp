@@ -706,3 +706,33 @@ TEST(PivotMixedKeys, NumbersOfOneValueAreOneLineAndTextsLinesOfTheirOwn) {
 }
 
 }  // namespace
+
+namespace {
+// A copied pivot field is the same field: its source, slice and function, and the program's handler that fetches
+// its values.
+TEST_F(PivotFields, ACopiedFieldTakesItsSettingsAndItsFetchHandler) {
+  TPivotFieldEh* P = DS->PivotFields()->Add();
+  P->SetFieldName("day.Month");
+  P->SetSourceFieldName("day");
+  P->SetSliceLevel(dtslMonthEh);
+  P->SetSumFunction(svtMaxEh);
+  int Fetched = 0;
+  P->OnFetchValue = [&](TPivotDataSourceEh*, TPivotFieldEh* Field, Variant& Value, bool& Processed) {
+    ++Fetched;
+    Value = Field->FieldName();
+    Processed = true;
+  };
+  TPivotFieldEh* C = DS->PivotFields()->Add();
+  C->Assign(P);
+  EXPECT_EQ(C->SourceFieldName(), "day");
+  EXPECT_EQ(C->SliceLevel(), dtslMonthEh);
+  EXPECT_EQ(C->SumFunction(), svtMaxEh);
+  ASSERT_TRUE(bool(C->OnFetchValue));
+  Variant V;
+  bool Processed = false;
+  C->OnFetchValue(DS, C, V, Processed);
+  EXPECT_EQ(Fetched, 1);
+  EXPECT_TRUE(Processed);
+  EXPECT_EQ(VarToStr(V), "day.Month");
+}
+}  // namespace
