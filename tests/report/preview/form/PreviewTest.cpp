@@ -1067,14 +1067,14 @@ TEST(ReportPreview, WhatWouldPrintNothingIsRefusedInTheDialog) {
       EXPECT_EQ(X.D.Find<TEdit>(Dlg, QStringLiteral("ToEdit"))->Text(), C.To);
       EXPECT_EQ(X.D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->Text(), C.Copies);
     }
-    // The last page itself is a page of the range.
-    TypeOver(X.D, Dlg, "FromEdit", QString::number(Pages - 1));
+    // A range of one page, the last page itself.
+    TypeOver(X.D, Dlg, "FromEdit", QString::number(Pages));
     TypeOver(X.D, Dlg, "ToEdit", QString::number(Pages));
     TypeOver(X.D, Dlg, "CopiesEdit", QStringLiteral("1"));
     X.D.Click(X.D.Find<TButton>(Dlg, QStringLiteral("OKButton")));
   });
   ASSERT_GE(Pages, 3);
-  EXPECT_EQ(PrintFromPreview(X, Title), (std::vector<Integer>{Shown[size_t(Pages - 2)], Shown[size_t(Pages - 1)]}));
+  EXPECT_EQ(PrintFromPreview(X, Title), (std::vector<Integer>{Shown[size_t(Pages - 1)]}));
 }
 
 // The print server gone and back again (as when it is restarted): the print dialog lists its printers again with
