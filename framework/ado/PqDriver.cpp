@@ -152,6 +152,7 @@ class TSocketWait {
 // Waits until a result of C can be read without blocking; when the user gives up, raises SQLSTATE
 // ServerWaitGivenUpState.
 void AwaitReply(PGconn* C, const QByteArray& Statement) {
+  if (!PQisBusy(C)) return;  // the common case while rows stream in: no clock is started
   TSocketWait wait(C, Statement);
   while (PQisBusy(C)) {
     const TWaitStep step = wait.Step(POLLIN, -1);
@@ -334,33 +335,6 @@ QByteArray ParseBytea(const char* P, int Len) {
     out[o] = char(hi << 4 | lo);
   }
   return out;
-}
-
-// "yyyy-mm-dd hh:mm:ss[.ffffff][+zz[:zz]][ BC]" (DateStyle ISO); a time zone is dropped, the time kept as the
-// session's zone shows it. Infinities as the ODBC driver renders them.
-Int64 ParseTimeStamp(const char* P, int Len) {
-  const std::string_view t(P, size_t(Len));
-  if (t == "infinity") return OdbcPack::Pack(TOdbcTimeStamp{{9999, 12, 31}, {23, 59, 59, 0}});
-  if (t == "-infinity") return OdbcPack::Pack(TOdbcTimeStamp{{-9999, 1, 1}, {0, 0, 0, 0}});
-  const size_t space = t.find(' ');
-  if (space == std::string_view::npos) NotA("a timestamp", P, Len);
-  const bool bc = t.size() > 3 && t.substr(t.size() - 3) == " BC";
-  std::string_view time = t.substr(space + 1, t.size() - space - 1 - (bc ? 3 : 0));
-  const size_t zone = time.find_first_of("+-", 1);
-  if (zone != std::string_view::npos) time = time.substr(0, zone);
-  String date = String::fromLatin1(t.data(), qsizetype(space));
-  if (bc) date += QStringLiteral(" BC");
-  TOdbcTimeStamp ts = OdbcPack::Unpack(OdbcPack::PackDateText(date));
-  if (!OdbcPack::ParseTime(String::fromLatin1(time.data(), qsizetype(time.size())), &ts.Time))
-    NotA("a timestamp", P, Len);
-  return OdbcPack::Pack(ts);
-}
-
-Int64 ParseDate(const char* P, int Len) {
-  const std::string_view t(P, size_t(Len));
-  // Both infinite dates as the ODBC driver renders them: 0000-00-00.
-  if (t == "infinity" || t == "-infinity") return OdbcPack::Pack(TOdbcTimeStamp());
-  return OdbcPack::PackDateText(String::fromLatin1(P, Len));
 }
 
 // How a text column's cells are read.
@@ -1041,13 +1015,13 @@ void TOdbcStatement::PushRow(TOdbcRowSink& Sink, const pg_result* R) {
         Sink.PushFixed(c, std::bit_cast<Int64>(ParseDouble(p, len)));
         continue;
       case TOdbcKind::Date:
-        Sink.PushFixed(c, ParseDate(p, len));
+        Sink.PushFixed(c, OdbcPack::ServerDate(p, len));
         continue;
       case TOdbcKind::Time:
-        Sink.PushFixed(c, OdbcPack::PackTimeText(String::fromLatin1(p, len)));
+        Sink.PushFixed(c, OdbcPack::ServerTime(p, len));
         continue;
       case TOdbcKind::TimeStamp:
-        Sink.PushFixed(c, ParseTimeStamp(p, len));
+        Sink.PushFixed(c, OdbcPack::ServerTimeStamp(p, len));
         continue;
       case TOdbcKind::Bytes: {
         const QByteArray bytes = ParseBytea(p, len);
