@@ -168,9 +168,15 @@ void AwaitReply(PGconn* C, const QByteArray& Statement) {
 
 // PQexec through AwaitReply: the last result, or the first error (as PQexec keeps it). Named is the text the wait
 // hook is told.
+PGresult* CollectResults(PGconn* C, const QByteArray& Named);
 PGresult* ExecWaiting(PGconn* C, const char* SQL, const QByteArray& Named) {
   RefuseWhileWaiting(C);
   if (!PQsendQuery(C, SQL)) return nullptr;
+  return CollectResults(C, Named);
+}
+
+// The results of what was sent on C, read through AwaitReply: the last, or the first error.
+PGresult* CollectResults(PGconn* C, const QByteArray& Named) {
   PGresult* kept = nullptr;
   auto drop = ScopeGuard([&] { PQclear(kept); });
   while (true) {
@@ -580,6 +586,7 @@ void TOdbcConnection::Open(const String& ConnectionString) {
   if (!c) c = Connect(login);
   FHandle = c;
   FSessionTimeout = -1;
+  FPrepared.clear();
   FSavepoint = false;
   FStreaming = nullptr;
   FConvertLineBreaks = login.LineBreaksAsCrLf;
@@ -607,6 +614,7 @@ void TOdbcConnection::Close() {
   }
   FStreaming = nullptr;
   FInTransaction = false;  // the server rolls back what the session leaves open
+  FPrepared.clear();       // and forgets its prepared statements
   PQfinish(Conn(FHandle));
   FHandle = nullptr;
 }
@@ -643,6 +651,49 @@ void TOdbcConnection::BeforeStatement(TOdbcStatement* Statement, Integer Timeout
   Command(prefix.constData(), FSentText);
   FSessionTimeout = Timeout;
   if (FInTransaction) FSavepoint = true;
+}
+
+// The kept statements of a session: few texts run repeatedly, but a program that builds its texts may run many
+// once or twice; beyond this many, further texts run unnamed.
+constexpr size_t MaxPreparedTexts = 500;
+
+std::string TOdbcConnection::PreparedName(const std::string& Key, const QByteArray& SQL,
+                                          const std::vector<unsigned>& Types) {
+  auto found = FPrepared.find(Key);
+  if (found == FPrepared.end()) {
+    // Its first run goes unnamed: a text run once costs no further round trip.
+    if (FPrepared.size() < MaxPreparedTexts) FPrepared.emplace(Key, -1);
+    return {};
+  }
+  if (found->second > 0) return "kez_s" + std::to_string(found->second);
+  if (found->second == 0) return {};  // the server refused to prepare it: it runs unnamed
+  const Integer number = ++FPreparedLast;
+  const std::string name = "kez_s" + std::to_string(number);
+  PGconn* c = Conn(FHandle);
+  if (!PQsendPrepare(c, name.c_str(), SQL.constData(), int(Types.size()), Types.data()))
+    throw ResultError(c, nullptr);
+  PGresult* r = CollectResults(c, SQL);
+  if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+    const EOdbcError e = ResultError(c, r);
+    PQclear(r);
+    FPrepared[Key] = 0;
+    throw e;
+  }
+  PQclear(r);
+  FPrepared[Key] = number;
+  return name;
+}
+
+void TOdbcConnection::ForgetPrepared(const std::string& Key) {
+  const auto found = FPrepared.find(Key);
+  if (found == FPrepared.end() || found->second <= 0) return;
+  const std::string deallocate = "DEALLOCATE kez_s" + std::to_string(found->second);
+  FPrepared.erase(found);
+  try {
+    Command(deallocate.c_str());
+  } catch (const EOdbcError&) {
+    // the name is not used again
+  }
 }
 
 void TOdbcConnection::AfterFailure() {
@@ -816,7 +867,7 @@ void TOdbcStatement::Prepare(const String& SQL) {
 void TOdbcStatement::Execute(const QList<TOdbcValue>& Params) {
   CheckHandle("Execute");
   if (!FPrepared) throw EOdbcError(QStringLiteral("The statement has not been prepared"));
-  Run(FText, Params);
+  Run(FText, Params, true);
 }
 
 void TOdbcStatement::ExecDirect(const String& SQL, const QList<TOdbcValue>& Params) {
@@ -825,7 +876,7 @@ void TOdbcStatement::ExecDirect(const String& SQL, const QList<TOdbcValue>& Para
   Run(SQL, Params);
 }
 
-void TOdbcStatement::Run(const String& SQL, const QList<TOdbcValue>& Params) {
+void TOdbcStatement::Run(const String& SQL, const QList<TOdbcValue>& Params, bool Repeated) {
   CloseCursor();
   Integer marks = 0;
   const String text = PqNumberParams(SQL, ParamCheck, &FParamNames, &marks);
@@ -844,6 +895,13 @@ void TOdbcStatement::Run(const String& SQL, const QList<TOdbcValue>& Params) {
     formats.push_back(p.Binary ? 1 : 0);
   }
   const QByteArray sql = (marks ? text : SQL).toUtf8();
+  // A kept statement is known by its text and its parameters' types, which the server fixes when it prepares it.
+  std::string key;
+  if (Repeated) {
+    key.assign(sql.constData(), size_t(sql.size()));
+    key.append(reinterpret_cast<const char*>(types.data()), types.size() * sizeof(Oid));
+  }
+  bool named = false;
   // The text goes as one statement, its values apart from it, as text (bytes as bytes): only then may rows that
   // are not wanted be cancelled. A text of several statements, which the server refuses so, goes again as a simple
   // query (without parameters; with them the ODBC driver refuses it too).
@@ -852,9 +910,19 @@ void TOdbcStatement::Run(const String& SQL, const QList<TOdbcValue>& Params) {
     FConnection->BeforeStatement(this, QueryTimeout);
     PGconn* c = Conn(FConnection->FHandle);
     FSingle = Single;
-    const int sent = Single ? PQsendQueryParams(c, sql.constData(), marks, types.data(), values.data(), lengths.data(),
-                                                formats.data(), 0)
-                            : PQsendQuery(c, sql.constData());
+    std::string name;
+    try {
+      if (Single && Repeated) name = FConnection->PreparedName(key, sql, types);
+    } catch (const EOdbcError&) {
+      FConnection->AfterFailure();
+      throw;
+    }
+    named = !name.empty();
+    const int sent = named    ? PQsendQueryPrepared(c, name.c_str(), marks, values.data(), lengths.data(),
+                                                    formats.data(), 0)
+                     : Single ? PQsendQueryParams(c, sql.constData(), marks, types.data(), values.data(),
+                                                  lengths.data(), formats.data(), 0)
+                              : PQsendQuery(c, sql.constData());
     if (!sent) {
       const EOdbcError e = ResultError(c, nullptr);
       FConnection->AfterFailure();
@@ -868,9 +936,15 @@ void TOdbcStatement::Run(const String& SQL, const QList<TOdbcValue>& Params) {
   try {
     send(true);
   } catch (const EOdbcError& e) {
-    if (marks > 0 || e.SqlState() != u"42601" || !FConnection->FHandle ||
-        PQstatus(Conn(FConnection->FHandle)) != CONNECTION_OK)
-      throw;
+    if (!FConnection->FHandle || PQstatus(Conn(FConnection->FHandle)) != CONNECTION_OK) throw;
+    // A kept statement whose result's columns changed under it (a table altered since it was prepared) the server
+    // no longer runs: it is forgotten and the text runs again as itself.
+    if (named && e.SqlState() == u"0A000") {
+      FConnection->ForgetPrepared(key);
+      send(true);
+      return;
+    }
+    if (marks > 0 || e.SqlState() != u"42601") throw;
     send(false);
   }
 }

@@ -293,3 +293,71 @@ TEST_F(OdbcSession, StatementsRunAllDayLeaveTheMemoryAsItWas) {
   EXPECT_LT(perRound, 64.0) << "bytes kept per round";
 }
 #endif
+
+// A text run repeatedly through Execute is prepared on the server once per session, whichever statement object runs
+// it: its second run prepares it, later runs reuse it. A table altered under it, a transaction rolled back around it,
+// a text of several statements and a lost session leave every run with its right rows.
+TEST_F(OdbcSession, ARepeatedStatementIsPreparedOncePerSession) {
+  const char* const text = "select * from repeated where id >= ? order by id";
+  const char* const numbered = "select * from repeated where id >= $1 order by id";
+  Conn.Execute("create temp table repeated (id int, name text)");
+  Conn.Execute("insert into repeated values (1, 'один'), (2, 'два'), (3, 'три')");
+  auto kept = [&] {
+    return Conn.Query("select count(*) from pg_prepared_statements where statement = ?",
+                      {TOdbcValue::FromString(numbered)})
+        .Value(0, 0)
+        .AsInt64();
+  };
+  auto run = [&](TOdbcStatement& St, Int64 From) {
+    St.Execute({TOdbcValue::FromInt64(From)});
+    return St.FetchAll();
+  };
+  TOdbcStatement st(Conn), other(Conn);
+  st.Prepare(text);
+  other.Prepare(text);
+  EXPECT_EQ(run(st, 1).RowCount(), 3);
+  EXPECT_EQ(kept(), 0);  // a text run once is not prepared
+  for (Int64 from : {2, 3, 1}) EXPECT_EQ(run(st, from).RowCount(), 4 - from);
+  EXPECT_EQ(run(other, 2).TextAt(0, 1).toString(), "два");
+  EXPECT_EQ(kept(), 1);
+  // A value of another type runs as a text of its own; then the table's columns change under the kept statement.
+  EXPECT_EQ(run(st, Int64(1) << 40).RowCount(), 0);
+  Conn.Execute("alter table repeated add column extra int default 7");
+  const TOdbcResultSet altered = run(st, 3);
+  ASSERT_EQ(altered.RowCount(), 1);
+  ASSERT_EQ(altered.ColumnCount(), 3);
+  EXPECT_EQ(altered.Value(0, 2).AsInt64(), 7);
+  EXPECT_EQ(run(other, 1).ColumnCount(), 3);
+
+  // Inside a transaction that fails and rolls back, and after it.
+  Conn.BeginTrans();
+  EXPECT_EQ(run(st, 2).RowCount(), 2);
+  EXPECT_THROW(Conn.Execute("insert into repeated values ('no number')"), EOdbcError);
+  EXPECT_EQ(run(st, 1).RowCount(), 3);
+  Conn.RollbackTrans();
+  EXPECT_EQ(run(st, 1).RowCount(), 3);
+
+  // Several statements in one text, which the server does not prepare, run each time.
+  TOdbcStatement several(Conn);
+  several.Prepare("select 1; select 2");
+  for (int i = 0; i < 3; ++i) {
+    several.Execute();
+    EXPECT_EQ(several.FetchAll().Value(0, 0).AsInt64(), 1);
+    ASSERT_TRUE(several.NextResultSet());
+    EXPECT_EQ(several.FetchAll().Value(0, 0).AsInt64(), 2);
+  }
+
+  // A lost session takes its prepared statements with it; the new one prepares them anew.
+  const Int64 pid = Conn.Query("select pg_backend_pid()").Value(0, 0).AsInt64();
+  TOdbcConnection killer;
+  killer.Open(SessionConnectionString());
+  killer.Query("select pg_terminate_backend(:pid, 10000)", {TOdbcValue::FromInt64(pid)});
+  EXPECT_THROW(run(st, 1), EOdbcError);
+  Conn.Close();
+  Conn.Open(SessionConnectionString());
+  Conn.Execute("create temp table repeated (id int, name text)");
+  Conn.Execute("insert into repeated values (5, 'пять')");
+  st.Prepare(text);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(run(st, 5).TextAt(0, 1).toString(), "пять");
+  EXPECT_EQ(kept(), 1);
+}
