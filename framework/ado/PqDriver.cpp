@@ -586,7 +586,6 @@ void TOdbcConnection::Open(const String& ConnectionString) {
   if (!c) c = Connect(login);
   FHandle = c;
   FSessionTimeout = -1;
-  FPrepared.clear();
   FSavepoint = false;
   FStreaming = nullptr;
   FConvertLineBreaks = login.LineBreaksAsCrLf;
@@ -1075,12 +1074,13 @@ Int64 TOdbcStatement::FetchInto(TOdbcRowSink& Sink, Int64 MaxRows) {
 void TOdbcStatement::PushRow(TOdbcRowSink& Sink, const pg_result* R) {
   const Integer cols = Integer(FColumns.size());
   for (Integer c = 0; c < cols; ++c) {
-    if (PQgetisnull(R, 0, c)) {
+    // Only an empty value may be a Null.
+    const int len = PQgetlength(R, 0, c);
+    if (len == 0 && PQgetisnull(R, 0, c)) {
       Sink.PushNull(c);
       continue;
     }
     const char* p = PQgetvalue(R, 0, c);
-    const int len = PQgetlength(R, 0, c);
     switch (FColumns.at(c).Kind) {
       case TOdbcKind::Int64:
         Sink.PushFixed(c, ParseInt(p, len));
