@@ -252,3 +252,20 @@ TEST(OdbcConnection, LineBreaksAreKeptUnlessTheConnectionAsksForCrLf) {
   EXPECT_EQ(crlf.Value(0, 0).AsString(), QStringLiteral("строка 1\r\nстрока 2"));
   EXPECT_EQ(crlf.Value(0, 1).AsString(), QStringLiteral("x"));
 }
+
+// ConnSettings run once after connecting; settings the server refuses refuse the connection with its message.
+TEST(OdbcConnection, ConnSettingsRunOnceConnected) {
+  REQUIRE_TEST_DB();
+  TOdbcConnection conn;
+  conn.Open(AppConnectionString() + ";ConnSettings={set application_name = 'kez_settings'; set work_mem = '3MB'}");
+  const TOdbcResultSet rs = conn.Query("select current_setting('application_name'), current_setting('work_mem')");
+  EXPECT_EQ(rs.Value(0, 0).AsString(), "kez_settings");
+  EXPECT_EQ(rs.Value(0, 1).AsString(), "3MB");
+  try {
+    conn.Open(AppConnectionString() + ";ConnSettings={set no_such_setting_here = 1}");
+    ADD_FAILURE() << "settings the server refuses connected";
+  } catch (const EOdbcError& e) {
+    EXPECT_TRUE(e.Message().contains("no_such_setting_here")) << e.what();
+  }
+  EXPECT_FALSE(conn.Connected());
+}

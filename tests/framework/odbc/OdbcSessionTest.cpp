@@ -189,6 +189,13 @@ TEST_F(OdbcSession, ATimeoutIsNotALostConnection) {
   EXPECT_EQ(slow.FetchAll().Value(0, 0).AsInt64(), 1);
   // The time given one statement is not another's: one without a limit runs past it.
   EXPECT_EQ(Conn.Query("select pg_sleep(1.5)::text").Value(0, 0).AsString(), "");
+  // The session's limit is set when a statement's differs from it, not before every statement: a limit the program
+  // set itself stays while its statements' limit does not change.
+  Conn.Execute("set statement_timeout = '7s'");
+  EXPECT_EQ(Conn.Query("select current_setting('statement_timeout')").Value(0, 0).AsString(), "7s");
+  slow.ExecDirect("select current_setting('statement_timeout')");
+  EXPECT_EQ(slow.FetchAll().Value(0, 0).AsString(), "1s");
+  Conn.Execute("reset statement_timeout");  // no limit again, for the transaction below to set one
 
   // A time set inside a transaction that is rolled back is set again: the rollback took it back too.
   Conn.BeginTrans();
@@ -204,6 +211,13 @@ TEST_F(OdbcSession, ATimeoutIsNotALostConnection) {
   Conn.Execute("insert into kept values (2)");
   Conn.CommitTrans();
   EXPECT_EQ(Conn.Query("select sum(n) from kept").Value(0, 0).AsInt64(), 3);
+  // So is one set inside a transaction whose commit the server refuses, which rolls it back.
+  Conn.Execute("create temp table checked (n int unique deferrable initially deferred)");
+  Conn.BeginTrans();
+  Conn.Execute("insert into checked values (1), (1)");
+  slow.ExecDirect("select 1");
+  EXPECT_THROW(Conn.CommitTrans(), EOdbcError);
+  EXPECT_THROW(slow.ExecDirect("select pg_sleep(5)"), EOdbcError);
 
   const Int64 pid = Conn.Query("select pg_backend_pid()").Value(0, 0).AsInt64();
   TOdbcConnection killer;
@@ -360,4 +374,29 @@ TEST_F(OdbcSession, ARepeatedStatementIsPreparedOncePerSession) {
   st.Prepare(text);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(run(st, 5).TextAt(0, 1).toString(), "пять");
   EXPECT_EQ(kept(), 1);
+}
+
+// Each kind of parameter value reaches the server as its type, so that an expression without a cast or a column
+// (a function's overload, a bare "select ?") reads it as that type. (A text goes without one: the column or the
+// operator decides.)
+TEST_F(OdbcSession, EachParameterArrivesAsItsType) {
+  const struct {
+    TOdbcValue value;
+    const char* type;
+  } cases[] = {
+      {TOdbcValue::FromBool(true), "boolean"},
+      {TOdbcValue::FromInt64(7), "integer"},
+      {TOdbcValue::FromInt64(Int64(1) << 40), "bigint"},
+      {TOdbcValue::FromDouble(2.5), "double precision"},
+      {TOdbcValue::FromBcd("12.345"), "numeric"},
+      {TOdbcValue::FromBytes(QByteArray("\x00\x01", 2)), "bytea"},
+      {TOdbcValue::FromDate({2024, 2, 29}), "date"},
+      {TOdbcValue::FromTime({13, 14, 15, 0}), "time without time zone"},
+      {TOdbcValue::FromTimeStamp({{2024, 2, 29}, {13, 14, 15, 0}}), "timestamp without time zone"},
+  };
+  for (const auto& c : cases) {
+    const TOdbcResultSet rs = Conn.Query("select pg_typeof(?)::text, ?::text", {c.value, c.value});
+    EXPECT_EQ(rs.Value(0, 0).AsString(), c.type) << c.value.AsString().toStdString();
+    EXPECT_FALSE(rs.IsNull(0, 1)) << c.type;
+  }
 }
