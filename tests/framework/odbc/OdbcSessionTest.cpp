@@ -400,3 +400,18 @@ TEST_F(OdbcSession, EachParameterArrivesAsItsType) {
     EXPECT_FALSE(rs.IsNull(0, 1)) << c.type;
   }
 }
+
+// Rows left unread when the next result is asked for still tell an error among them: the statements after it never
+// ran, and that is not reported as a text that simply ended.
+TEST_F(OdbcSession, AnErrorAmongUnreadRowsIsToldByTheNextResult) {
+  TOdbcStatement st(Conn);
+  st.ExecDirect("select 1 / (i - 3) from generate_series(1, 5) i; select 2");
+  EXPECT_EQ(st.FetchAll(1).RowCount(), 1);
+  try {
+    st.NextResultSet();
+    ADD_FAILURE() << "the error among the unread rows was not told";
+  } catch (const EOdbcError& e) {
+    EXPECT_EQ(e.SqlState(), "22012") << e.what();
+  }
+  EXPECT_EQ(Conn.Query("select 'after'").Value(0, 0).AsString(), "after");
+}
