@@ -285,7 +285,7 @@ TEST_F(OdbcSession, BytesInAFormOtherThanHexAreRefusedNotMisread) {
 
 // A client runs statements all day: whatever way a statement ends (rows left unread behind a further set of rows,
 // the server's refusal, a statement that goes while its rows wait behind another's), what the server sent is let
-// go, and the program's memory stays where it was.
+// go, and the program's memory stays where it was; so does a connection string refused.
 TEST_F(OdbcSession, StatementsRunAllDayLeaveTheMemoryAsItWas) {
   TOdbcStatement st(Conn);
   auto round = [&] {
@@ -297,6 +297,9 @@ TEST_F(OdbcSession, StatementsRunAllDayLeaveTheMemoryAsItWas) {
     unread.ExecDirect("select i from generate_series(1, 3) i");
     st.ExecDirect("select 3");
     ASSERT_EQ(st.FetchAll().Value(0, 0).AsInt64(), 3);
+    // A connection string read to its end (libpq options included) and refused before any server is asked.
+    TOdbcConnection refused;
+    EXPECT_THROW(refused.Open("DRIVER={Other};pqopt={application_name=kez_all_day connect_timeout=5}"), EOdbcError);
   };
   // The first rounds bring the caches of the driver and of libpq to their size.
   for (int i = 0; i < 100; ++i) round();
@@ -374,6 +377,9 @@ TEST_F(OdbcSession, ARepeatedStatementIsPreparedOncePerSession) {
   st.Prepare(text);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(run(st, 5).TextAt(0, 1).toString(), "пять");
   EXPECT_EQ(kept(), 1);
+  // A text run directly is not prepared, however often it runs: preparing would cost it a round trip.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Conn.Query(text, {TOdbcValue::FromInt64(5)}).RowCount(), 1);
+  EXPECT_EQ(Conn.Query("select count(*) from pg_prepared_statements").Value(0, 0).AsInt64(), 1);
 }
 
 // Each kind of parameter value reaches the server as its type, so that an expression without a cast or a column
