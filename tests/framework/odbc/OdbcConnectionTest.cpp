@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include "framework/ado/OdbcDriver.h"
@@ -117,8 +119,8 @@ TEST(OdbcConnection, AConnectionOpenedAheadIsTakenOverByTheOpenOfTheSameString) 
   const QString cs = AppConnectionString() + ";pqopt={application_name=" + name + "}";
   TOdbcConnection watcher;
   watcher.Open(AppConnectionString());
-  auto sessions = [&] {
-    return watcher.Query("select count(*) from pg_stat_activity where application_name = '" + name + "'")
+  auto sessions = [&](const QString& Suffix = QString()) {
+    return watcher.Query("select count(*) from pg_stat_activity where application_name = '" + name + Suffix + "'")
         .Value(0, 0)
         .AsInt64();
   };
@@ -142,6 +144,11 @@ TEST(OdbcConnection, AConnectionOpenedAheadIsTakenOverByTheOpenOfTheSameString) 
   TOdbcConnection fourth;
   fourth.Open(cs);
   EXPECT_EQ(sessions(), 3);
+  // The untaken one was closed (the server sees its session end a moment later).
+  QElapsedTimer waited;
+  waited.start();
+  while (sessions("_untaken") > 0 && waited.elapsed() < 5000) QThread::msleep(20);
+  EXPECT_EQ(sessions("_untaken"), 0);
 }
 
 TEST(OdbcConnection, TransactionsCommitAndRollBack) {

@@ -421,3 +421,15 @@ TEST_F(OdbcSession, AnErrorAmongUnreadRowsIsToldByTheNextResult) {
   }
   EXPECT_EQ(Conn.Query("select 'after'").Value(0, 0).AsString(), "after");
 }
+
+// Preparing a statement lets the rows it still had unread go: none of them is fetched as the prepared text's.
+TEST_F(OdbcSession, PreparingLetsUnreadRowsGo) {
+  TOdbcStatement st(Conn);
+  st.ExecDirect("select i from generate_series(1, 3) i");
+  EXPECT_EQ(st.FetchAll(1).RowCount(), 1);
+  st.Prepare("select 'prepared'");
+  EXPECT_FALSE(st.HasResultSet());
+  EXPECT_EQ(st.FetchAll().RowCount(), 0);
+  st.Execute();
+  EXPECT_EQ(st.FetchAll().Value(0, 0).AsString(), "prepared");
+}
