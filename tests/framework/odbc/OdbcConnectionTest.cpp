@@ -1,6 +1,11 @@
 // Connecting, failing to connect, transactions and the lifetime of statements, against the test cluster.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -275,4 +280,33 @@ TEST(OdbcConnection, ConnSettingsRunOnceConnected) {
     EXPECT_TRUE(e.Message().contains("no_such_setting_here")) << e.what();
   }
   EXPECT_FALSE(conn.Connected());
+}
+
+// A server that takes the connection and never answers holds the login for LoginTimeout seconds, not for ever.
+TEST(OdbcConnection, ASilentServerIsGivenUpAfterTheLoginTimeout) {
+  REQUIRE_TEST_DB();
+  // A socket that listens, so the connection is taken, and never says a word.
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(silent, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof at;
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&at), size), 0);
+  ASSERT_EQ(::listen(silent, 4), 0);
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&at), &size), 0);
+  const QString port = QString("PORT=%1;").arg(ntohs(at.sin_port));
+  QString cs = AppConnectionString();
+  cs.replace("SERVER=" + TestEnv::PgHost() + ";", "SERVER=127.0.0.1;");
+  cs.replace("PORT=5432;", port);
+  ASSERT_TRUE(cs.contains(port)) << cs.toStdString();
+  TOdbcConnection conn;
+  conn.LoginTimeout = 2;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_THROW(conn.Open(cs), EOdbcError);
+  EXPECT_GE(clock.elapsed(), 1500);
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_FALSE(conn.Connected());
+  ::close(silent);
 }

@@ -353,6 +353,17 @@ TEST_F(OdbcSession, ARepeatedStatementIsPreparedOncePerSession) {
   EXPECT_EQ(run(st, 1).RowCount(), 3);
   Conn.RollbackTrans();
   EXPECT_EQ(run(st, 1).RowCount(), 3);
+  // A text whose preparing the server refuses (its table gone since its first run) takes back only itself.
+  Conn.Execute("create temp table short_lived (id int)");
+  TOdbcStatement gone(Conn);
+  gone.Prepare("select id from short_lived where id = ?");
+  gone.Execute({TOdbcValue::FromInt64(1)});
+  gone.FetchAll();
+  Conn.BeginTrans();
+  Conn.Execute("drop table short_lived");
+  EXPECT_THROW(gone.Execute({TOdbcValue::FromInt64(1)}), EOdbcError);
+  EXPECT_EQ(run(st, 3).RowCount(), 1);
+  Conn.RollbackTrans();
 
   // Several statements in one text, which the server does not prepare, run each time.
   TOdbcStatement several(Conn);
