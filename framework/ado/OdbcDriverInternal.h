@@ -42,6 +42,9 @@ Int64 ServerTime(const char* P, qsizetype Len);
 Int64 ServerTimeStamp(const char* P, qsizetype Len);
 Int64 ServerDatePlain(const char* P, qsizetype Len);
 Int64 ServerTimeStampPlain(const char* P, qsizetype Len);
+// The hex form of binary data ("\x00ff"), which the session asks for (bytea_output); raises EOdbcError on any other
+// text.
+QByteArray ServerBytes(const char* P, qsizetype Len);
 // The hand-read forms alone: false, and *V untouched, when the text is not of such a form or not a valid value
 // (the plain way then decides).
 bool ReadDate(const char* P, qsizetype Len, Int64* V);

@@ -721,6 +721,26 @@ bool OdbcPack::ReadTimeStamp(const char* P, qsizetype Len, Int64* V) {
   return true;
 }
 
+namespace {
+int HexDigit(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  return -1;
+}
+}  // namespace
+
+QByteArray OdbcPack::ServerBytes(const char* P, qsizetype Len) {
+  if (Len < 2 || P[0] != '\\' || P[1] != 'x' || Len % 2) ServerSentNot("binary data", P, Len);
+  QByteArray out((Len - 2) / 2, Qt::Uninitialized);
+  for (qsizetype i = 2, o = 0; i < Len; i += 2, ++o) {
+    const int hi = HexDigit(P[i]), lo = HexDigit(P[i + 1]);
+    if (hi < 0 || lo < 0) ServerSentNot("binary data", P, Len);
+    out[o] = char(hi << 4 | lo);
+  }
+  return out;
+}
+
 Int64 OdbcPack::ServerDatePlain(const char* P, qsizetype Len) {
   const std::string_view t(P, size_t(Len));
   // Both infinite dates as the ODBC driver renders them: 0000-00-00.

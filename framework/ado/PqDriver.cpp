@@ -324,25 +324,6 @@ double ParseDouble(const char* P, int Len) {
   return v;
 }
 
-int HexDigit(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  return -1;
-}
-
-// The hex form of bytea ("\x00ff"), which the session asks for (bytea_output).
-QByteArray ParseBytea(const char* P, int Len) {
-  if (Len < 2 || P[0] != '\\' || P[1] != 'x' || Len % 2) NotA("binary data", P, Len);
-  QByteArray out(qsizetype((Len - 2) / 2), Qt::Uninitialized);
-  for (int i = 2, o = 0; i < Len; i += 2, ++o) {
-    const int hi = HexDigit(P[i]), lo = HexDigit(P[i + 1]);
-    if (hi < 0 || lo < 0) NotA("binary data", P, Len);
-    out[o] = char(hi << 4 | lo);
-  }
-  return out;
-}
-
 // How a text column's cells are read.
 enum : Byte { ReadText, ReadBool, ReadGuid };
 
@@ -853,8 +834,8 @@ void TOdbcStatement::CloseCursor() {
     OdbcTestSeams::CloseCursor(*this);
 }
 
-// The server parses the text with each execution (an unnamed statement): a prepared text is kept here, which
-// spares the marks' conversion and keeps the preparation with the connection it was made on.
+// A prepared text is kept here, which spares the marks' conversion; once it runs again the connection prepares it
+// on the server for the rest of the session (TOdbcConnection::PreparedName).
 void TOdbcStatement::Prepare(const String& SQL) {
   CheckHandle("Prepare");
   CloseCursor();
@@ -1098,7 +1079,7 @@ void TOdbcStatement::PushRow(TOdbcRowSink& Sink, const pg_result* R) {
         Sink.PushFixed(c, OdbcPack::ServerTimeStamp(p, len));
         continue;
       case TOdbcKind::Bytes: {
-        const QByteArray bytes = ParseBytea(p, len);
+        const QByteArray bytes = OdbcPack::ServerBytes(p, len);
         Sink.PushData(c, bytes.constData(), size_t(bytes.size()), Integer(bytes.size()));
         continue;
       }

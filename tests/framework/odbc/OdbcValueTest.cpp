@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -212,4 +213,42 @@ TEST(OdbcServerValues, HandReadFormsAgreeWithThePlainWay) {
   EXPECT_GT(handRead, 10000);
   EXPECT_GT(plainOnly, 500);
   EXPECT_GT(refused, 2000);
+}
+
+// Binary data in the server's hex form, every digit of either case; any other text is refused in words, not misread.
+TEST(OdbcServerValues, BinaryDataInHexFormOnly) {
+  const struct {
+    const char* text;
+    const char* bytes;  // nullptr: refused
+    int size;
+  } cases[] = {
+      {"\\x", "", 0},
+      {"\\x00ff10", "\x00\xff\x10", 3},
+      {"\\x0123456789abcdef", "\x01\x23\x45\x67\x89\xab\xcd\xef", 8},
+      {"\\xABCDEF", "\xab\xcd\xef", 3},
+      {"\\x0", nullptr, 0},
+      {"\\xg0", nullptr, 0},
+      {"\\x0G", nullptr, 0},
+      {"\\x@0", nullptr, 0},
+      {"\\x/0", nullptr, 0},
+      {"\\x:0", nullptr, 0},
+      {"\\x`0", nullptr, 0},
+      {"\\X00", nullptr, 0},
+      {"x\\00", nullptr, 0},
+      {"\\000", nullptr, 0},
+      {"", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    const qsizetype n = qsizetype(std::strlen(c.text));
+    if (!c.bytes) {
+      try {
+        OdbcPack::ServerBytes(c.text, n);
+        ADD_FAILURE() << c.text << " was read";
+      } catch (const EOdbcError& e) {
+        EXPECT_TRUE(e.Message().contains("not binary data")) << e.what();
+      }
+      continue;
+    }
+    EXPECT_EQ(OdbcPack::ServerBytes(c.text, n), QByteArray(c.bytes, c.size)) << c.text;
+  }
 }
