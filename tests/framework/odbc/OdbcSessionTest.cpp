@@ -8,7 +8,11 @@
 #include <cmath>
 #include <limits>
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+
 #include "framework/ado/OdbcDriver.h"
+#include "framework/ado/ServerWait.h"
 #include "tests/common/TestEnv.h"
 
 namespace {
@@ -444,3 +448,39 @@ TEST_F(OdbcSession, PreparingLetsUnreadRowsGo) {
   st.Execute();
   EXPECT_EQ(st.FetchAll().Value(0, 0).AsString(), "prepared");
 }
+
+#ifdef KEZ_TEST_DB_LIBPQ
+// A late reply calls the process's wait hook, told the statement; giving up cancels the statement, raises the
+// given-up state and leaves the session usable. A reply that comes in time calls no hook. (The ODBC driver blocks
+// inside its calls.)
+TEST_F(OdbcSession, ALateReplyCallsTheWaitHookWhichMayGiveUp) {
+  struct THook : TServerWaitHook {
+    int Calls = 0, Over = 0;
+    String Statement;
+    bool Waiting(const TServerWaitInfo& Info) override {
+      Statement = Info.Statement;
+      return ++Calls == 3;
+    }
+    void WaitOver() override { ++Over; }
+  } hook;
+  SetServerWaitHook(&hook);
+  auto unhook = qScopeGuard([] { SetServerWaitHook(nullptr); });
+  EXPECT_EQ(Conn.Query("select 1").Value(0, 0).AsInt64(), 1);
+  EXPECT_EQ(hook.Calls, 0);
+  QElapsedTimer clock;
+  clock.start();
+  TOdbcStatement st(Conn);
+  try {
+    st.ExecDirect("select pg_sleep(30)");
+    ADD_FAILURE() << "the statement was not given up";
+  } catch (const EOdbcError& e) {
+    EXPECT_EQ(e.SqlState(), ServerWaitGivenUpState) << e.what();
+  }
+  EXPECT_LT(clock.elapsed(), 15000);
+  EXPECT_EQ(hook.Statement, "select pg_sleep(30)");
+  EXPECT_GE(hook.Calls, 3);
+  EXPECT_EQ(hook.Over, 1);
+  EXPECT_FALSE(Conn.ConnectionDead());
+  EXPECT_EQ(Conn.Query("select 'after'").Value(0, 0).AsString(), "after");
+}
+#endif
