@@ -437,9 +437,14 @@ TEST_F(OdbcSession, AnErrorAmongUnreadRowsIsToldByTheNextResult) {
   EXPECT_EQ(Conn.Query("select 'after'").Value(0, 0).AsString(), "after");
 }
 
-// Preparing a statement lets the rows it still had unread go: none of them is fetched as the prepared text's.
+// Preparing a statement lets the rows it still had unread go: none of them is fetched as the prepared text's. A
+// closed statement has no count of rows either.
 TEST_F(OdbcSession, PreparingLetsUnreadRowsGo) {
   TOdbcStatement st(Conn);
+  st.ExecDirect("create temp table counted as select generate_series(1, 3) n");
+  EXPECT_EQ(st.RowsAffected(), 3);
+  st.CloseCursor();
+  EXPECT_EQ(st.RowsAffected(), -1);
   st.ExecDirect("select i from generate_series(1, 3) i");
   EXPECT_EQ(st.FetchAll(1).RowCount(), 1);
   st.Prepare("select 'prepared'");
