@@ -422,6 +422,20 @@ TEST_F(OdbcSession, EachParameterArrivesAsItsType) {
   }
 }
 
+// A statement the server refuses ran once: what it did that no rollback takes back (a sequence's number) is done
+// once, and a text with parameters is refused for its own fault.
+TEST_F(OdbcSession, ARefusedStatementRanOnce) {
+  Conn.Execute("create temp sequence tried");
+  EXPECT_THROW(Conn.Query("select nextval('tried') / 0"), EOdbcError);
+  EXPECT_EQ(Conn.Query("select last_value from tried").Value(0, 0).AsInt64(), 1);
+  try {
+    Conn.Query("select ? frm nowhere", {TOdbcValue::FromInt64(1)});
+    ADD_FAILURE() << "a text with a syntax error ran";
+  } catch (const EOdbcError& e) {
+    EXPECT_EQ(e.SqlState(), "42601") << e.what();
+  }
+}
+
 // Rows left unread when the next result is asked for still tell an error among them: the statements after it never
 // ran, and that is not reported as a text that simply ended.
 TEST_F(OdbcSession, AnErrorAmongUnreadRowsIsToldByTheNextResult) {
