@@ -436,6 +436,19 @@ TEST_F(OdbcSession, ARefusedStatementRanOnce) {
   }
 }
 
+// A statement object run again reads each column of its new result as that column's type says, whatever stood at
+// its place before: booleans as "1" and "0", uuids in capitals, texts as they are.
+TEST_F(OdbcSession, ARunAgainReadsItsOwnColumns) {
+  TOdbcStatement st(Conn);
+  st.ExecDirect("select 'a' as t, true as b");
+  st.FetchAll();
+  st.ExecDirect("select true as b, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid as u, 'true' as t");
+  const TOdbcResultSet rs = st.FetchAll();
+  EXPECT_EQ(rs.Value(0, 0).AsString(), "1");
+  EXPECT_EQ(rs.Value(0, 1).AsString(), "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11");
+  EXPECT_EQ(rs.Value(0, 2).AsString(), "true");
+}
+
 // Rows left unread when the next result is asked for still tell an error among them: the statements after it never
 // ran, and that is not reported as a text that simply ended.
 TEST_F(OdbcSession, AnErrorAmongUnreadRowsIsToldByTheNextResult) {
