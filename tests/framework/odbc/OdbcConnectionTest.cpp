@@ -301,11 +301,11 @@ TEST(OdbcConnection, ASilentServerIsGivenUpAfterTheLoginTimeout) {
   cs.replace("PORT=5432;", port);
   ASSERT_TRUE(cs.contains(port)) << cs.toStdString();
   TOdbcConnection conn;
-  conn.LoginTimeout = 2;
+  conn.LoginTimeout = 3;
   QElapsedTimer clock;
   clock.start();
   EXPECT_THROW(conn.Open(cs), EOdbcError);
-  EXPECT_GE(clock.elapsed(), 1500);
+  EXPECT_GE(clock.elapsed(), 2500);
   EXPECT_LT(clock.elapsed(), 10000);
   EXPECT_FALSE(conn.Connected());
   ::close(silent);

@@ -191,6 +191,11 @@ TEST_F(OdbcSession, ATimeoutIsNotALostConnection) {
   EXPECT_FALSE(Conn.ConnectionDead());
   slow.ExecDirect("select 1");
   EXPECT_EQ(slow.FetchAll().Value(0, 0).AsInt64(), 1);
+  // A limit below nothing is none.
+  TOdbcStatement unlimited(Conn);
+  unlimited.QueryTimeout = -5;
+  unlimited.ExecDirect("select 2");
+  EXPECT_EQ(unlimited.FetchAll().Value(0, 0).AsInt64(), 2);
   // The time given one statement is not another's: one without a limit runs past it.
   EXPECT_EQ(Conn.Query("select pg_sleep(1.5)::text").Value(0, 0).AsString(), "");
   // The session's limit is set when a statement's differs from it, not before every statement: a limit the program
@@ -428,6 +433,11 @@ TEST_F(OdbcSession, ARefusedStatementRanOnce) {
   Conn.Execute("create temp sequence tried");
   EXPECT_THROW(Conn.Query("select nextval('tried') / 0"), EOdbcError);
   EXPECT_EQ(Conn.Query("select last_value from tried").Value(0, 0).AsInt64(), 1);
+  // So does a text run repeatedly, prepared from its second run on.
+  TOdbcStatement repeated(Conn);
+  repeated.Prepare("select nextval('tried') / ?");
+  for (int i = 0; i < 3; ++i) EXPECT_THROW(repeated.Execute({TOdbcValue::FromInt64(0)}), EOdbcError);
+  EXPECT_EQ(Conn.Query("select last_value from tried").Value(0, 0).AsInt64(), 4);
   try {
     Conn.Query("select ? frm nowhere", {TOdbcValue::FromInt64(1)});
     ADD_FAILURE() << "a text with a syntax error ran";
@@ -472,6 +482,8 @@ TEST_F(OdbcSession, PreparingLetsUnreadRowsGo) {
   EXPECT_EQ(st.RowsAffected(), 3);
   st.CloseCursor();
   EXPECT_EQ(st.RowsAffected(), -1);
+  st.ExecDirect("select n from counted where n > 3");
+  EXPECT_EQ(st.RowsAffected(), 0);  // a query without rows has their count
   st.ExecDirect("select i from generate_series(1, 3) i");
   EXPECT_EQ(st.FetchAll(1).RowCount(), 1);
   st.Prepare("select 'prepared'");
