@@ -282,6 +282,7 @@ TEST(OdbcConnection, ConnSettingsRunOnceConnected) {
   EXPECT_FALSE(conn.Connected());
 }
 
+#ifdef KEZ_TEST_DB_LIBPQ
 // A server that takes the connection and never answers holds the login for LoginTimeout seconds, not for ever.
 TEST(OdbcConnection, ASilentServerIsGivenUpAfterTheLoginTimeout) {
   REQUIRE_TEST_DB();
@@ -310,3 +311,4 @@ TEST(OdbcConnection, ASilentServerIsGivenUpAfterTheLoginTimeout) {
   EXPECT_FALSE(conn.Connected());
   ::close(silent);
 }
+#endif
