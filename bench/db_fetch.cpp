@@ -208,8 +208,9 @@ void BM_WalkRounds(benchmark::State& State) {
                              {"driver + kept + strings", {DriverAlonePath, "--kept", N}, {}, {}, {}}};
   if (DriverAlonePath.empty()) P.resize(P.size() - 2);
   if (!BeforeWalkPath.empty()) P.push_back({"walk before", {BeforeWalkPath, N}, {}, {}, {}});
-  constexpr size_t Before = 5;
+  // The build before a change comes last; the driver-alone programs are there with the ODBC build only.
   const size_t K = P.size();
+  const size_t Before = BeforeWalkPath.empty() ? K : K - 1;
   size_t Round = 0;
   for (auto _ : State) {
     // Each round starts with another program and every other round goes backwards.
@@ -252,13 +253,14 @@ void BM_WalkRounds(benchmark::State& State) {
     State.counters[std::string(I ? "before" : "walk") + "_wall_ratio"] = MedianOf(W);
     State.counters[std::string(I ? "before" : "walk") + "_cpu_libpq_ratio"] = MedianOf(C);
   }
-  for (size_t I : {size_t(2), size_t(3), size_t(4)}) {
+  const size_t Drivers = DriverAlonePath.empty() ? 3 : 5;
+  for (size_t I = 2; I < Drivers; ++I) {
     const std::vector<double> W = Ratios(I, 1, false), C = Ratios(I, 1, true);
     std::snprintf(Line, sizeof Line, "  %s: wall / psql %.2f [%.2f-%.2f]; CPU / psql %.2f [%.2f-%.2f]", P[I].Name,
                   MedianOf(W), W.front(), W.back(), MedianOf(C), C.front(), C.back());
     WalkReport.push_back(Line);
   }
-  for (size_t I : {size_t(3), size_t(4)}) {
+  for (size_t I = 3; I < Drivers; ++I) {
     const std::vector<double> D = Ratios(I, 2, true);
     std::snprintf(Line, sizeof Line, "  %s: CPU / libpq walk CPU %.2f [%.2f-%.2f]", P[I].Name, MedianOf(D),
                   D.front(), D.back());

@@ -44,6 +44,8 @@
 #include <QStringList>
 #include <QStringView>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/ado/ConnectionString.h"
@@ -349,6 +351,16 @@ class TOdbcConnection {
   bool FConvertLineBreaks = false;        // LFConversion asked for and KeepLineBreaks cleared
   TOdbcStatement* FStreaming = nullptr;   // the statement whose results are still arriving
   QByteArray FSentText;                   // the statement last sent, named to the wait hook
+  // libpq: the server-side name of a text run repeatedly through TOdbcStatement::Execute, keyed by the text and
+  // its parameters' types: its statement is prepared on its second run and kept for the session (a new session,
+  // or a lost one, forgets them all). Empty when the text runs unnamed this time.
+  std::string PreparedName(const std::string& Key, const QByteArray& SQL, const std::vector<unsigned>& Types);
+  // Forgets a kept statement whose plan the server will no longer run (a table's columns changed under it).
+  void ForgetPrepared(const std::string& Key);
+  // Per key: the kept statement's number (> 0), minus the times it ran unnamed, or 0 when the server refused to
+  // prepare it (it then runs unnamed).
+  std::unordered_map<std::string, Integer> FPrepared;
+  Integer FPreparedLast = 0;  // the number of the last statement kept in this session
 };
 
 // ---- statements --------------------------------------------------------------------------------------
@@ -419,7 +431,8 @@ class TOdbcStatement {
   size_t ReadWhole(Integer Col, std::vector<char>& Buf, bool* IsNull);
   static void PushText(TOdbcRowSink& Sink, Integer Col, TOdbcKind Kind, const void* P, size_t Bytes);
   // libpq
-  void Run(const String& SQL, const QList<TOdbcValue>& Params);
+  // Repeated: the text runs through Execute and may run as a statement kept on the server.
+  void Run(const String& SQL, const QList<TOdbcValue>& Params, bool Repeated = false);
   // The next result of the statement's text (rows one at a time, then the end of each result), from those
   // already read off the line or from the line; null when there are no more.
   pg_result* NextResult();

@@ -32,6 +32,24 @@ bool ParseTime(QStringView S, TOdbcTime* T);
 Int64 PackDateText(QStringView Text);
 // "hh:mm:ss[.ffffff]" packed; raises EOdbcError on any other text.
 Int64 PackTimeText(QStringView Text);
+// The server's text of a date, a time of day and a timestamp (DateStyle ISO), packed; raise EOdbcError on any other
+// text. Both infinite dates read as 0000-00-00 (as PackDateText keeps them), infinite timestamps as the ODBC driver
+// renders them; a timestamp's zone is dropped (the time kept as the session's zone shows it). The forms the server
+// writes for common values ("2024-03-15", "10:20:30.5", "2024-03-15 10:20:30+03") are read by hand; any other text,
+// and every text under the verification switch, the plain way (the ...Plain twins).
+Int64 ServerDate(const char* P, qsizetype Len);
+Int64 ServerTime(const char* P, qsizetype Len);
+Int64 ServerTimeStamp(const char* P, qsizetype Len);
+Int64 ServerDatePlain(const char* P, qsizetype Len);
+Int64 ServerTimeStampPlain(const char* P, qsizetype Len);
+// The hex form of binary data ("\x00ff"), which the session asks for (bytea_output); raises EOdbcError on any other
+// text.
+QByteArray ServerBytes(const char* P, qsizetype Len);
+// The hand-read forms alone: false, and *V untouched, when the text is not of such a form or not a valid value
+// (the plain way then decides).
+bool ReadDate(const char* P, qsizetype Len, Int64* V);
+bool ReadTime(const char* P, qsizetype Len, Int64* V);
+bool ReadTimeStamp(const char* P, qsizetype Len, Int64* V);
 // UTF-8 text into UTF-16 at Out (room for Len units); the units written. ASCII and two-byte sequences (Cyrillic),
 // the common cases, are decoded here; any other text goes through the general decoder.
 qsizetype Utf8ToUtf16(const char* P, qsizetype Len, char16_t* Out);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "framework/ado/OdbcDriver.h"
 #include "framework/ado/OdbcDriverInternal.h"
@@ -642,6 +643,163 @@ Int64 OdbcPack::PackTimeText(QStringView Text) {
   if (!OdbcPack::ParseTime(Text.trimmed(), &t))
     throw EOdbcError(QStringLiteral("The driver sent \"%1\", which is not a time of day").arg(Text.toString()));
   return OdbcPack::Pack(TOdbcTimeStamp{TOdbcDate(), t});
+}
+
+namespace {
+[[noreturn]] void ServerSentNot(const char* What, const char* P, qsizetype Len) {
+  throw EOdbcError(
+      QStringLiteral("The server sent \"%1\", which is not %2").arg(String::fromUtf8(P, Len), QLatin1String(What)));
+}
+
+// N digits at P as a number; -1 when one of them is not a digit.
+inline int DigitsAt(const char* P, int N) {
+  int v = 0;
+  for (int i = 0; i < N; ++i) {
+    const unsigned d = unsigned(P[i]) - '0';
+    if (d > 9) return -1;
+    v = v * 10 + int(d);
+  }
+  return v;
+}
+
+// "yyyy-mm-dd" at P (10 characters) into *D, with the bounds PackDateText sets (month up to 12, day up to 31).
+bool ReadDateAt(const char* P, TOdbcDate* D) {
+  if (P[4] != '-' || P[7] != '-') return false;
+  const int year = DigitsAt(P, 4), month = DigitsAt(P + 5, 2), day = DigitsAt(P + 8, 2);
+  if (year < 0 || month < 0 || day < 0 || month > 12 || day > 31) return false;
+  *D = TOdbcDate{SmallInt(year), Byte(month), Byte(day)};
+  return true;
+}
+
+// "hh:mm:ss[.f...]" (up to six fraction digits) at the start of P..P+Len into *T, with the bounds ParseTime sets;
+// the characters read, 0 when there is no such time.
+qsizetype ReadTimeAt(const char* P, qsizetype Len, TOdbcTime* T) {
+  if (Len < 8 || P[2] != ':' || P[5] != ':') return 0;
+  const int hour = DigitsAt(P, 2), minute = DigitsAt(P + 3, 2), second = DigitsAt(P + 6, 2);
+  if (hour < 0 || minute < 0 || second < 0) return 0;
+  qsizetype i = 8;
+  int micro = 0;
+  if (i < Len && P[i] == '.') {
+    int digits = 0;
+    for (++i; i < Len && unsigned(P[i]) - '0' <= 9 && digits < 6; ++i, ++digits) micro = micro * 10 + (P[i] - '0');
+    if (digits == 0) return 0;
+    for (int d = digits; d < 6; ++d) micro *= 10;
+  }
+  if (hour > 24 || minute > 59 || second > 61 || (hour == 24 && (minute || second || micro))) return 0;
+  *T = TOdbcTime{Byte(hour), Byte(minute), Byte(second), micro};
+  return i;
+}
+}  // namespace
+
+bool OdbcPack::ReadDate(const char* P, qsizetype Len, Int64* V) {
+  TOdbcDate d;
+  if (Len != 10 || !ReadDateAt(P, &d)) return false;
+  *V = Pack(TOdbcTimeStamp{d, TOdbcTime()});
+  return true;
+}
+
+bool OdbcPack::ReadTime(const char* P, qsizetype Len, Int64* V) {
+  TOdbcTime t;
+  if (ReadTimeAt(P, Len, &t) != Len || Len == 0) return false;
+  *V = Pack(TOdbcTimeStamp{TOdbcDate(), t});
+  return true;
+}
+
+bool OdbcPack::ReadTimeStamp(const char* P, qsizetype Len, Int64* V) {
+  TOdbcTimeStamp ts;
+  if (Len < 19 || P[10] != ' ' || !ReadDateAt(P, &ts.Date)) return false;
+  qsizetype i = ReadTimeAt(P + 11, Len - 11, &ts.Time);
+  if (i == 0) return false;
+  i += 11;
+  // A zone ("+03", "-09:30", "+05:30:15") is dropped.
+  if (i < Len) {
+    if (P[i] != '+' && P[i] != '-') return false;
+    for (++i; i < Len; ++i)
+      if (P[i] != ':' && unsigned(P[i]) - '0' > 9) return false;
+  }
+  *V = Pack(ts);
+  return true;
+}
+
+namespace {
+int HexDigit(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  return -1;
+}
+}  // namespace
+
+QByteArray OdbcPack::ServerBytes(const char* P, qsizetype Len) {
+  if (Len < 2 || P[0] != '\\' || P[1] != 'x' || Len % 2) ServerSentNot("binary data", P, Len);
+  QByteArray out((Len - 2) / 2, Qt::Uninitialized);
+  for (qsizetype i = 2, o = 0; i < Len; i += 2, ++o) {
+    const int hi = HexDigit(P[i]), lo = HexDigit(P[i + 1]);
+    if (hi < 0 || lo < 0) ServerSentNot("binary data", P, Len);
+    out[o] = char(hi << 4 | lo);
+  }
+  return out;
+}
+
+Int64 OdbcPack::ServerDatePlain(const char* P, qsizetype Len) {
+  const std::string_view t(P, size_t(Len));
+  // Both infinite dates as the ODBC driver renders them: 0000-00-00.
+  if (t == "infinity" || t == "-infinity") return Pack(TOdbcTimeStamp());
+  return PackDateText(String::fromLatin1(P, Len));
+}
+
+// "yyyy-mm-dd hh:mm:ss[.ffffff][+zz[:zz]][ BC]"; infinities as the ODBC driver renders them.
+Int64 OdbcPack::ServerTimeStampPlain(const char* P, qsizetype Len) {
+  const std::string_view t(P, size_t(Len));
+  if (t == "infinity") return Pack(TOdbcTimeStamp{{9999, 12, 31}, {23, 59, 59, 0}});
+  if (t == "-infinity") return Pack(TOdbcTimeStamp{{-9999, 1, 1}, {0, 0, 0, 0}});
+  const size_t space = t.find(' ');
+  if (space == std::string_view::npos) ServerSentNot("a timestamp", P, Len);
+  const bool bc = t.size() > 3 && t.substr(t.size() - 3) == " BC";
+  std::string_view time = t.substr(space + 1, t.size() - space - 1 - (bc ? 3 : 0));
+  const size_t zone = time.find_first_of("+-", 1);
+  if (zone != std::string_view::npos) time = time.substr(0, zone);
+  String date = String::fromLatin1(t.data(), qsizetype(space));
+  if (bc) date += QStringLiteral(" BC");
+  TOdbcTimeStamp ts = Unpack(PackDateText(date));
+  if (!ParseTime(String::fromLatin1(time.data(), qsizetype(time.size())), &ts.Time))
+    ServerSentNot("a timestamp", P, Len);
+  return Pack(ts);
+}
+
+namespace {
+// The hand-read value of P, or the plain one; under the verification switch the plain one is worked out too (a
+// text the plain way refuses refused alike) and a difference ends the program.
+template <class Fast, class Plain>
+Int64 ReadServerValue(const char* What, const char* P, qsizetype Len, Fast&& ReadFast, Plain&& ReadPlain) {
+  Int64 v = 0;
+  if (!ReadFast(P, Len, &v)) return ReadPlain(P, Len);
+  if (Verifying()) {
+    String plain;
+    try {
+      const Int64 p = ReadPlain(P, Len);
+      if (p == v) return v;
+      plain = QString::number(p);
+    } catch (const Exception& E) {
+      plain = E.Message();
+    }
+    VerifyFailed(What, QStringLiteral("\"%1\" read as %2, the plain way %3").arg(String::fromUtf8(P, Len)).arg(v).arg(plain));
+  }
+  return v;
+}
+}  // namespace
+
+Int64 OdbcPack::ServerDate(const char* P, qsizetype Len) {
+  return ReadServerValue("server date", P, Len, ReadDate, ServerDatePlain);
+}
+
+Int64 OdbcPack::ServerTime(const char* P, qsizetype Len) {
+  return ReadServerValue("server time", P, Len, ReadTime,
+                         [](const char* T, qsizetype N) { return PackTimeText(String::fromLatin1(T, N)); });
+}
+
+Int64 OdbcPack::ServerTimeStamp(const char* P, qsizetype Len) {
+  return ReadServerValue("server timestamp", P, Len, ReadTimeStamp, ServerTimeStampPlain);
 }
 
 // UTF-8 text into UTF-16 at Out (room for Len units); the units written. ASCII and two-byte sequences (Cyrillic),

@@ -154,6 +154,7 @@ class TSocketWait {
 // would (it then answers 57014).
 void AwaitReply(PGconn* C, const QByteArray& Statement,
                 const QDeadlineTimer& CancelAt = QDeadlineTimer(QDeadlineTimer::Forever)) {
+  if (!PQisBusy(C)) return;  // the common case while rows stream in: no clock is started
   TSocketWait wait(C, Statement);
   std::shared_ptr<std::atomic<bool>> cancelled;
   while (PQisBusy(C)) {
@@ -174,9 +175,15 @@ void AwaitReply(PGconn* C, const QByteArray& Statement,
 
 // PQexec through AwaitReply: the last result, or the first error (as PQexec keeps it). Named is the text the wait
 // hook is told.
+PGresult* CollectResults(PGconn* C, const QByteArray& Named);
 PGresult* ExecWaiting(PGconn* C, const char* SQL, const QByteArray& Named) {
   RefuseWhileWaiting(C);
   if (!PQsendQuery(C, SQL)) return nullptr;
+  return CollectResults(C, Named);
+}
+
+// The results of what was sent on C, read through AwaitReply: the last, or the first error.
+PGresult* CollectResults(PGconn* C, const QByteArray& Named) {
   PGresult* kept = nullptr;
   auto drop = ScopeGuard([&] { PQclear(kept); });
   while (true) {
@@ -322,52 +329,6 @@ double ParseDouble(const char* P, int Len) {
   const auto [end, ec] = std::from_chars(P, P + Len, v);
   if (ec != std::errc() || end != P + Len) NotA("a number", P, Len);
   return v;
-}
-
-int HexDigit(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  return -1;
-}
-
-// The hex form of bytea ("\x00ff"), which the session asks for (bytea_output).
-QByteArray ParseBytea(const char* P, int Len) {
-  if (Len < 2 || P[0] != '\\' || P[1] != 'x' || Len % 2) NotA("binary data", P, Len);
-  QByteArray out(qsizetype((Len - 2) / 2), Qt::Uninitialized);
-  for (int i = 2, o = 0; i < Len; i += 2, ++o) {
-    const int hi = HexDigit(P[i]), lo = HexDigit(P[i + 1]);
-    if (hi < 0 || lo < 0) NotA("binary data", P, Len);
-    out[o] = char(hi << 4 | lo);
-  }
-  return out;
-}
-
-// "yyyy-mm-dd hh:mm:ss[.ffffff][+zz[:zz]][ BC]" (DateStyle ISO); a time zone is dropped, the time kept as the
-// session's zone shows it. Infinities as the ODBC driver renders them.
-Int64 ParseTimeStamp(const char* P, int Len) {
-  const std::string_view t(P, size_t(Len));
-  if (t == "infinity") return OdbcPack::Pack(TOdbcTimeStamp{{9999, 12, 31}, {23, 59, 59, 0}});
-  if (t == "-infinity") return OdbcPack::Pack(TOdbcTimeStamp{{-9999, 1, 1}, {0, 0, 0, 0}});
-  const size_t space = t.find(' ');
-  if (space == std::string_view::npos) NotA("a timestamp", P, Len);
-  const bool bc = t.size() > 3 && t.substr(t.size() - 3) == " BC";
-  std::string_view time = t.substr(space + 1, t.size() - space - 1 - (bc ? 3 : 0));
-  const size_t zone = time.find_first_of("+-", 1);
-  if (zone != std::string_view::npos) time = time.substr(0, zone);
-  String date = String::fromLatin1(t.data(), qsizetype(space));
-  if (bc) date += QStringLiteral(" BC");
-  TOdbcTimeStamp ts = OdbcPack::Unpack(OdbcPack::PackDateText(date));
-  if (!OdbcPack::ParseTime(String::fromLatin1(time.data(), qsizetype(time.size())), &ts.Time))
-    NotA("a timestamp", P, Len);
-  return OdbcPack::Pack(ts);
-}
-
-Int64 ParseDate(const char* P, int Len) {
-  const std::string_view t(P, size_t(Len));
-  // Both infinite dates as the ODBC driver renders them: 0000-00-00.
-  if (t == "infinity" || t == "-infinity") return OdbcPack::Pack(TOdbcTimeStamp());
-  return OdbcPack::PackDateText(String::fromLatin1(P, Len));
 }
 
 // How a text column's cells are read.
@@ -644,6 +605,7 @@ void TOdbcConnection::Close() {
   }
   FStreaming = nullptr;
   FInTransaction = false;  // the server rolls back what the session leaves open
+  FPrepared.clear();       // and forgets its prepared statements
   PQfinish(Conn(FHandle));
   FHandle = nullptr;
 }
@@ -688,6 +650,49 @@ void TOdbcConnection::BeforeStatement(TOdbcStatement* Statement, Integer Timeout
     if (!kept) FSessionTimeout = Timeout;
   }
   FCancelAt = kept ? QDeadlineTimer(std::chrono::seconds(Timeout)) : QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+// The kept statements of a session: few texts run repeatedly, but a program that builds its texts may run many
+// once or twice; beyond this many, further texts run unnamed.
+constexpr size_t MaxPreparedTexts = 500;
+
+std::string TOdbcConnection::PreparedName(const std::string& Key, const QByteArray& SQL,
+                                          const std::vector<unsigned>& Types) {
+  auto found = FPrepared.find(Key);
+  if (found == FPrepared.end()) {
+    // Its first run goes unnamed: a text run once costs no further round trip.
+    if (FPrepared.size() < MaxPreparedTexts) FPrepared.emplace(Key, -1);
+    return {};
+  }
+  if (found->second > 0) return "kez_s" + std::to_string(found->second);
+  if (found->second == 0) return {};  // the server refused to prepare it: it runs unnamed
+  const Integer number = ++FPreparedLast;
+  const std::string name = "kez_s" + std::to_string(number);
+  PGconn* c = Conn(FHandle);
+  if (!PQsendPrepare(c, name.c_str(), SQL.constData(), int(Types.size()), Types.data()))
+    throw ResultError(c, nullptr);
+  PGresult* r = CollectResults(c, SQL);
+  if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+    const EOdbcError e = ResultError(c, r);
+    PQclear(r);
+    FPrepared[Key] = 0;
+    throw e;
+  }
+  PQclear(r);
+  FPrepared[Key] = number;
+  return name;
+}
+
+void TOdbcConnection::ForgetPrepared(const std::string& Key) {
+  const auto found = FPrepared.find(Key);
+  if (found == FPrepared.end() || found->second <= 0) return;
+  const std::string deallocate = "DEALLOCATE kez_s" + std::to_string(found->second);
+  FPrepared.erase(found);
+  try {
+    Command(deallocate.c_str());
+  } catch (const EOdbcError&) {
+    // the name is not used again
+  }
 }
 
 void TOdbcConnection::AfterFailure() {
@@ -850,8 +855,8 @@ void TOdbcStatement::CloseCursor() {
     OdbcTestSeams::CloseCursor(*this);
 }
 
-// The server parses the text with each execution (an unnamed statement): a prepared text is kept here, which
-// spares the marks' conversion and keeps the preparation with the connection it was made on.
+// A prepared text is kept here, which spares the marks' conversion; once it runs again the connection prepares it
+// on the server for the rest of the session (TOdbcConnection::PreparedName).
 void TOdbcStatement::Prepare(const String& SQL) {
   CheckHandle("Prepare");
   CloseCursor();
@@ -863,7 +868,7 @@ void TOdbcStatement::Prepare(const String& SQL) {
 void TOdbcStatement::Execute(const QList<TOdbcValue>& Params) {
   CheckHandle("Execute");
   if (!FPrepared) throw EOdbcError(QStringLiteral("The statement has not been prepared"));
-  Run(FText, Params);
+  Run(FText, Params, true);
 }
 
 void TOdbcStatement::ExecDirect(const String& SQL, const QList<TOdbcValue>& Params) {
@@ -872,7 +877,7 @@ void TOdbcStatement::ExecDirect(const String& SQL, const QList<TOdbcValue>& Para
   Run(SQL, Params);
 }
 
-void TOdbcStatement::Run(const String& SQL, const QList<TOdbcValue>& Params) {
+void TOdbcStatement::Run(const String& SQL, const QList<TOdbcValue>& Params, bool Repeated) {
   CloseCursor();
   Integer marks = 0;
   const String text = PqNumberParams(SQL, ParamCheck, &FParamNames, &marks);
@@ -891,6 +896,13 @@ void TOdbcStatement::Run(const String& SQL, const QList<TOdbcValue>& Params) {
     formats.push_back(p.Binary ? 1 : 0);
   }
   const QByteArray sql = (marks ? text : SQL).toUtf8();
+  // A kept statement is known by its text and its parameters' types, which the server fixes when it prepares it.
+  std::string key;
+  if (Repeated) {
+    key.assign(sql.constData(), size_t(sql.size()));
+    key.append(reinterpret_cast<const char*>(types.data()), types.size() * sizeof(Oid));
+  }
+  bool named = false;
   // The text goes as one statement, its values apart from it, as text (bytes as bytes): only then may rows that
   // are not wanted be cancelled. A text of several statements, which the server refuses so, goes again as a simple
   // query (without parameters; with them the ODBC driver refuses it too).
@@ -899,9 +911,19 @@ void TOdbcStatement::Run(const String& SQL, const QList<TOdbcValue>& Params) {
     FConnection->BeforeStatement(this, QueryTimeout);
     PGconn* c = Conn(FConnection->FHandle);
     FSingle = Single;
-    const int sent = Single ? PQsendQueryParams(c, sql.constData(), marks, types.data(), values.data(), lengths.data(),
-                                                formats.data(), 0)
-                            : PQsendQuery(c, sql.constData());
+    std::string name;
+    try {
+      if (Single && Repeated) name = FConnection->PreparedName(key, sql, types);
+    } catch (const EOdbcError&) {
+      FConnection->AfterFailure();
+      throw;
+    }
+    named = !name.empty();
+    const int sent = named    ? PQsendQueryPrepared(c, name.c_str(), marks, values.data(), lengths.data(),
+                                                    formats.data(), 0)
+                     : Single ? PQsendQueryParams(c, sql.constData(), marks, types.data(), values.data(),
+                                                  lengths.data(), formats.data(), 0)
+                              : PQsendQuery(c, sql.constData());
     if (!sent) {
       const EOdbcError e = ResultError(c, nullptr);
       FConnection->AfterFailure();
@@ -915,9 +937,15 @@ void TOdbcStatement::Run(const String& SQL, const QList<TOdbcValue>& Params) {
   try {
     send(true);
   } catch (const EOdbcError& e) {
-    if (marks > 0 || e.SqlState() != u"42601" || !FConnection->FHandle ||
-        PQstatus(Conn(FConnection->FHandle)) != CONNECTION_OK)
-      throw;
+    if (!FConnection->FHandle || PQstatus(Conn(FConnection->FHandle)) != CONNECTION_OK) throw;
+    // A kept statement whose result's columns changed under it (a table altered since it was prepared) the server
+    // no longer runs: it is forgotten and the text runs again as itself.
+    if (named && e.SqlState() == u"0A000") {
+      FConnection->ForgetPrepared(key);
+      send(true);
+      return;
+    }
+    if (marks > 0 || e.SqlState() != u"42601") throw;
     send(false);
   }
 }
@@ -1048,12 +1076,13 @@ Int64 TOdbcStatement::FetchInto(TOdbcRowSink& Sink, Int64 MaxRows) {
 void TOdbcStatement::PushRow(TOdbcRowSink& Sink, const pg_result* R) {
   const Integer cols = Integer(FColumns.size());
   for (Integer c = 0; c < cols; ++c) {
-    if (PQgetisnull(R, 0, c)) {
+    // Only an empty value may be a Null.
+    const int len = PQgetlength(R, 0, c);
+    if (len == 0 && PQgetisnull(R, 0, c)) {
       Sink.PushNull(c);
       continue;
     }
     const char* p = PQgetvalue(R, 0, c);
-    const int len = PQgetlength(R, 0, c);
     switch (FColumns.at(c).Kind) {
       case TOdbcKind::Int64:
         Sink.PushFixed(c, ParseInt(p, len));
@@ -1062,16 +1091,16 @@ void TOdbcStatement::PushRow(TOdbcRowSink& Sink, const pg_result* R) {
         Sink.PushFixed(c, std::bit_cast<Int64>(ParseDouble(p, len)));
         continue;
       case TOdbcKind::Date:
-        Sink.PushFixed(c, ParseDate(p, len));
+        Sink.PushFixed(c, OdbcPack::ServerDate(p, len));
         continue;
       case TOdbcKind::Time:
-        Sink.PushFixed(c, OdbcPack::PackTimeText(String::fromLatin1(p, len)));
+        Sink.PushFixed(c, OdbcPack::ServerTime(p, len));
         continue;
       case TOdbcKind::TimeStamp:
-        Sink.PushFixed(c, ParseTimeStamp(p, len));
+        Sink.PushFixed(c, OdbcPack::ServerTimeStamp(p, len));
         continue;
       case TOdbcKind::Bytes: {
-        const QByteArray bytes = ParseBytea(p, len);
+        const QByteArray bytes = OdbcPack::ServerBytes(p, len);
         Sink.PushData(c, bytes.constData(), size_t(bytes.size()), Integer(bytes.size()));
         continue;
       }

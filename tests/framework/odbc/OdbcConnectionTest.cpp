@@ -1,7 +1,14 @@
 // Connecting, failing to connect, transactions and the lifetime of statements, against the test cluster.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include "framework/ado/OdbcDriver.h"
@@ -117,8 +124,8 @@ TEST(OdbcConnection, AConnectionOpenedAheadIsTakenOverByTheOpenOfTheSameString) 
   const QString cs = AppConnectionString() + ";pqopt={application_name=" + name + "}";
   TOdbcConnection watcher;
   watcher.Open(AppConnectionString());
-  auto sessions = [&] {
-    return watcher.Query("select count(*) from pg_stat_activity where application_name = '" + name + "'")
+  auto sessions = [&](const QString& Suffix = QString()) {
+    return watcher.Query("select count(*) from pg_stat_activity where application_name = '" + name + Suffix + "'")
         .Value(0, 0)
         .AsInt64();
   };
@@ -142,6 +149,11 @@ TEST(OdbcConnection, AConnectionOpenedAheadIsTakenOverByTheOpenOfTheSameString) 
   TOdbcConnection fourth;
   fourth.Open(cs);
   EXPECT_EQ(sessions(), 3);
+  // The untaken one was closed (the server sees its session end a moment later).
+  QElapsedTimer waited;
+  waited.start();
+  while (sessions("_untaken") > 0 && waited.elapsed() < 5000) QThread::msleep(20);
+  EXPECT_EQ(sessions("_untaken"), 0);
 }
 
 TEST(OdbcConnection, TransactionsCommitAndRollBack) {
@@ -252,3 +264,51 @@ TEST(OdbcConnection, LineBreaksAreKeptUnlessTheConnectionAsksForCrLf) {
   EXPECT_EQ(crlf.Value(0, 0).AsString(), QStringLiteral("строка 1\r\nстрока 2"));
   EXPECT_EQ(crlf.Value(0, 1).AsString(), QStringLiteral("x"));
 }
+
+// ConnSettings run once after connecting; settings the server refuses refuse the connection with its message.
+TEST(OdbcConnection, ConnSettingsRunOnceConnected) {
+  REQUIRE_TEST_DB();
+  TOdbcConnection conn;
+  conn.Open(AppConnectionString() + ";ConnSettings={set application_name = 'kez_settings'; set work_mem = '3MB'}");
+  const TOdbcResultSet rs = conn.Query("select current_setting('application_name'), current_setting('work_mem')");
+  EXPECT_EQ(rs.Value(0, 0).AsString(), "kez_settings");
+  EXPECT_EQ(rs.Value(0, 1).AsString(), "3MB");
+  try {
+    conn.Open(AppConnectionString() + ";ConnSettings={set no_such_setting_here = 1}");
+    ADD_FAILURE() << "settings the server refuses connected";
+  } catch (const EOdbcError& e) {
+    EXPECT_TRUE(e.Message().contains("no_such_setting_here")) << e.what();
+  }
+  EXPECT_FALSE(conn.Connected());
+}
+
+#ifdef KEZ_TEST_DB_LIBPQ
+// A server that takes the connection and never answers holds the login for LoginTimeout seconds, not for ever.
+TEST(OdbcConnection, ASilentServerIsGivenUpAfterTheLoginTimeout) {
+  REQUIRE_TEST_DB();
+  // A socket that listens, so the connection is taken, and never says a word.
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(silent, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof at;
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&at), size), 0);
+  ASSERT_EQ(::listen(silent, 4), 0);
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&at), &size), 0);
+  const QString port = QString("PORT=%1;").arg(ntohs(at.sin_port));
+  QString cs = AppConnectionString();
+  cs.replace("SERVER=" + TestEnv::PgHost() + ";", "SERVER=127.0.0.1;");
+  cs.replace("PORT=5432;", port);
+  ASSERT_TRUE(cs.contains(port)) << cs.toStdString();
+  TOdbcConnection conn;
+  conn.LoginTimeout = 3;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_THROW(conn.Open(cs), EOdbcError);
+  EXPECT_GE(clock.elapsed(), 2500);
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_FALSE(conn.Connected());
+  ::close(silent);
+}
+#endif

@@ -10,7 +10,11 @@
 #include <cmath>
 #include <limits>
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+
 #include "framework/ado/OdbcDriver.h"
+#include "framework/ado/ServerWait.h"
 #include "tests/common/TestEnv.h"
 
 namespace {
@@ -224,8 +228,20 @@ TEST_F(OdbcSession, ATimeoutIsNotALostConnection) {
   EXPECT_FALSE(Conn.ConnectionDead());
   slow.ExecDirect("select 1");
   EXPECT_EQ(slow.FetchAll().Value(0, 0).AsInt64(), 1);
+  // A limit below nothing is none.
+  TOdbcStatement unlimited(Conn);
+  unlimited.QueryTimeout = -5;
+  unlimited.ExecDirect("select 2");
+  EXPECT_EQ(unlimited.FetchAll().Value(0, 0).AsInt64(), 2);
   // The time given one statement is not another's: one without a limit runs past it.
   EXPECT_EQ(Conn.Query("select pg_sleep(1.5)::text").Value(0, 0).AsString(), "");
+  // The session's limit is set when a statement's differs from it, not before every statement: a limit the program
+  // set itself stays while its statements' limit does not change.
+  Conn.Execute("set statement_timeout = '7s'");
+  EXPECT_EQ(Conn.Query("select current_setting('statement_timeout')").Value(0, 0).AsString(), "7s");
+  slow.ExecDirect("select current_setting('statement_timeout')");
+  EXPECT_EQ(slow.FetchAll().Value(0, 0).AsString(), "1s");
+  Conn.Execute("reset statement_timeout");  // no limit again, for the transaction below to set one
 
   // A time set inside a transaction that is rolled back is set again: the rollback took it back too.
   Conn.BeginTrans();
@@ -241,6 +257,13 @@ TEST_F(OdbcSession, ATimeoutIsNotALostConnection) {
   Conn.Execute("insert into kept values (2)");
   Conn.CommitTrans();
   EXPECT_EQ(Conn.Query("select sum(n) from kept").Value(0, 0).AsInt64(), 3);
+  // So is one set inside a transaction whose commit the server refuses, which rolls it back.
+  Conn.Execute("create temp table checked (n int unique deferrable initially deferred)");
+  Conn.BeginTrans();
+  Conn.Execute("insert into checked values (1), (1)");
+  slow.ExecDirect("select 1");
+  EXPECT_THROW(Conn.CommitTrans(), EOdbcError);
+  EXPECT_THROW(slow.ExecDirect("select pg_sleep(5)"), EOdbcError);
 
   const Int64 pid = Conn.Query("select pg_backend_pid()").Value(0, 0).AsInt64();
   TOdbcConnection killer;
@@ -308,7 +331,7 @@ TEST_F(OdbcSession, BytesInAFormOtherThanHexAreRefusedNotMisread) {
 
 // A client runs statements all day: whatever way a statement ends (rows left unread behind a further set of rows,
 // the server's refusal, a statement that goes while its rows wait behind another's), what the server sent is let
-// go, and the program's memory stays where it was.
+// go, and the program's memory stays where it was; so does a connection string refused.
 TEST_F(OdbcSession, StatementsRunAllDayLeaveTheMemoryAsItWas) {
   TOdbcStatement st(Conn);
   auto round = [&] {
@@ -320,6 +343,9 @@ TEST_F(OdbcSession, StatementsRunAllDayLeaveTheMemoryAsItWas) {
     unread.ExecDirect("select i from generate_series(1, 3) i");
     st.ExecDirect("select 3");
     ASSERT_EQ(st.FetchAll().Value(0, 0).AsInt64(), 3);
+    // A connection string read to its end (libpq options included) and refused before any server is asked.
+    TOdbcConnection refused;
+    EXPECT_THROW(refused.Open("DRIVER={Other};pqopt={application_name=kez_all_day connect_timeout=5}"), EOdbcError);
   };
   // The first rounds bring the caches of the driver and of libpq to their size.
   for (int i = 0; i < 100; ++i) round();
@@ -328,5 +354,214 @@ TEST_F(OdbcSession, StatementsRunAllDayLeaveTheMemoryAsItWas) {
   for (int i = 0; i < Rounds; ++i) round();
   const double perRound = (double(mallinfo2().uordblks) - double(before)) / Rounds;
   EXPECT_LT(perRound, 64.0) << "bytes kept per round";
+}
+#endif
+
+// A text run repeatedly through Execute is prepared on the server once per session, whichever statement object runs
+// it: its second run prepares it, later runs reuse it. A table altered under it, a transaction rolled back around it,
+// a text of several statements and a lost session leave every run with its right rows.
+TEST_F(OdbcSession, ARepeatedStatementIsPreparedOncePerSession) {
+  const char* const text = "select * from repeated where id >= ? order by id";
+  const char* const numbered = "select * from repeated where id >= $1 order by id";
+  Conn.Execute("create temp table repeated (id int, name text)");
+  Conn.Execute("insert into repeated values (1, 'один'), (2, 'два'), (3, 'три')");
+  auto kept = [&] {
+    return Conn.Query("select count(*) from pg_prepared_statements where statement = ?",
+                      {TOdbcValue::FromString(numbered)})
+        .Value(0, 0)
+        .AsInt64();
+  };
+  auto run = [&](TOdbcStatement& St, Int64 From) {
+    St.Execute({TOdbcValue::FromInt64(From)});
+    return St.FetchAll();
+  };
+  TOdbcStatement st(Conn), other(Conn);
+  st.Prepare(text);
+  other.Prepare(text);
+  EXPECT_EQ(run(st, 1).RowCount(), 3);
+  EXPECT_EQ(kept(), 0);  // a text run once is not prepared
+  for (Int64 from : {2, 3, 1}) EXPECT_EQ(run(st, from).RowCount(), 4 - from);
+  EXPECT_EQ(run(other, 2).TextAt(0, 1).toString(), "два");
+  EXPECT_EQ(kept(), 1);
+  // A value of another type runs as a text of its own; then the table's columns change under the kept statement.
+  EXPECT_EQ(run(st, Int64(1) << 40).RowCount(), 0);
+  Conn.Execute("alter table repeated add column extra int default 7");
+  const TOdbcResultSet altered = run(st, 3);
+  ASSERT_EQ(altered.RowCount(), 1);
+  ASSERT_EQ(altered.ColumnCount(), 3);
+  EXPECT_EQ(altered.Value(0, 2).AsInt64(), 7);
+  EXPECT_EQ(run(other, 1).ColumnCount(), 3);
+
+  // Inside a transaction that fails and rolls back, and after it.
+  Conn.BeginTrans();
+  EXPECT_EQ(run(st, 2).RowCount(), 2);
+  EXPECT_THROW(Conn.Execute("insert into repeated values ('no number')"), EOdbcError);
+  EXPECT_EQ(run(st, 1).RowCount(), 3);
+  Conn.RollbackTrans();
+  EXPECT_EQ(run(st, 1).RowCount(), 3);
+  // A text whose preparing the server refuses (its table gone since its first run) takes back only itself.
+  Conn.Execute("create temp table short_lived (id int)");
+  TOdbcStatement gone(Conn);
+  gone.Prepare("select id from short_lived where id = ?");
+  gone.Execute({TOdbcValue::FromInt64(1)});
+  gone.FetchAll();
+  Conn.BeginTrans();
+  Conn.Execute("drop table short_lived");
+  EXPECT_THROW(gone.Execute({TOdbcValue::FromInt64(1)}), EOdbcError);
+  EXPECT_EQ(run(st, 3).RowCount(), 1);
+  Conn.RollbackTrans();
+
+  // Several statements in one text, which the server does not prepare, run each time.
+  TOdbcStatement several(Conn);
+  several.Prepare("select 1; select 2");
+  for (int i = 0; i < 3; ++i) {
+    several.Execute();
+    EXPECT_EQ(several.FetchAll().Value(0, 0).AsInt64(), 1);
+    ASSERT_TRUE(several.NextResultSet());
+    EXPECT_EQ(several.FetchAll().Value(0, 0).AsInt64(), 2);
+  }
+
+  // A lost session takes its prepared statements with it; the new one prepares them anew.
+  const Int64 pid = Conn.Query("select pg_backend_pid()").Value(0, 0).AsInt64();
+  TOdbcConnection killer;
+  killer.Open(SessionConnectionString());
+  killer.Query("select pg_terminate_backend(:pid, 10000)", {TOdbcValue::FromInt64(pid)});
+  EXPECT_THROW(run(st, 1), EOdbcError);
+  Conn.Close();
+  Conn.Open(SessionConnectionString());
+  Conn.Execute("create temp table repeated (id int, name text)");
+  Conn.Execute("insert into repeated values (5, 'пять')");
+  st.Prepare(text);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(run(st, 5).TextAt(0, 1).toString(), "пять");
+  EXPECT_EQ(kept(), 1);
+  // A text run directly is not prepared, however often it runs: preparing would cost it a round trip.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Conn.Query(text, {TOdbcValue::FromInt64(5)}).RowCount(), 1);
+  EXPECT_EQ(Conn.Query("select count(*) from pg_prepared_statements").Value(0, 0).AsInt64(), 1);
+}
+
+// Each kind of parameter value reaches the server as its type, so that an expression without a cast or a column
+// (a function's overload, a bare "select ?") reads it as that type. (A text goes without one: the column or the
+// operator decides.)
+TEST_F(OdbcSession, EachParameterArrivesAsItsType) {
+  const struct {
+    TOdbcValue value;
+    const char* type;
+  } cases[] = {
+      {TOdbcValue::FromBool(true), "boolean"},
+      {TOdbcValue::FromInt64(7), "integer"},
+      {TOdbcValue::FromInt64(Int64(1) << 40), "bigint"},
+      {TOdbcValue::FromDouble(2.5), "double precision"},
+      {TOdbcValue::FromBcd("12.345"), "numeric"},
+      {TOdbcValue::FromBytes(QByteArray("\x00\x01", 2)), "bytea"},
+      {TOdbcValue::FromDate({2024, 2, 29}), "date"},
+      {TOdbcValue::FromTime({13, 14, 15, 0}), "time without time zone"},
+      {TOdbcValue::FromTimeStamp({{2024, 2, 29}, {13, 14, 15, 0}}), "timestamp without time zone"},
+  };
+  for (const auto& c : cases) {
+    const TOdbcResultSet rs = Conn.Query("select pg_typeof(?)::text, ?::text", {c.value, c.value});
+    EXPECT_EQ(rs.Value(0, 0).AsString(), c.type) << c.value.AsString().toStdString();
+    EXPECT_FALSE(rs.IsNull(0, 1)) << c.type;
+  }
+}
+
+// A statement the server refuses ran once: what it did that no rollback takes back (a sequence's number) is done
+// once, and a text with parameters is refused for its own fault.
+TEST_F(OdbcSession, ARefusedStatementRanOnce) {
+  Conn.Execute("create temp sequence tried");
+  EXPECT_THROW(Conn.Query("select nextval('tried') / 0"), EOdbcError);
+  EXPECT_EQ(Conn.Query("select last_value from tried").Value(0, 0).AsInt64(), 1);
+  // So does a text run repeatedly, prepared from its second run on.
+  TOdbcStatement repeated(Conn);
+  repeated.Prepare("select nextval('tried') / ?");
+  for (int i = 0; i < 3; ++i) EXPECT_THROW(repeated.Execute({TOdbcValue::FromInt64(0)}), EOdbcError);
+  EXPECT_EQ(Conn.Query("select last_value from tried").Value(0, 0).AsInt64(), 4);
+  try {
+    Conn.Query("select ? frm nowhere", {TOdbcValue::FromInt64(1)});
+    ADD_FAILURE() << "a text with a syntax error ran";
+  } catch (const EOdbcError& e) {
+    EXPECT_EQ(e.SqlState(), "42601") << e.what();
+  }
+}
+
+// A statement object run again reads each column of its new result as that column's type says, whatever stood at
+// its place before: booleans as "1" and "0", uuids in capitals, texts as they are.
+TEST_F(OdbcSession, ARunAgainReadsItsOwnColumns) {
+  TOdbcStatement st(Conn);
+  st.ExecDirect("select 'a' as t, true as b");
+  st.FetchAll();
+  st.ExecDirect("select true as b, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid as u, 'true' as t");
+  const TOdbcResultSet rs = st.FetchAll();
+  EXPECT_EQ(rs.Value(0, 0).AsString(), "1");
+  EXPECT_EQ(rs.Value(0, 1).AsString(), "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11");
+  EXPECT_EQ(rs.Value(0, 2).AsString(), "true");
+}
+
+// Rows left unread when the next result is asked for still tell an error among them: the statements after it never
+// ran, and that is not reported as a text that simply ended.
+TEST_F(OdbcSession, AnErrorAmongUnreadRowsIsToldByTheNextResult) {
+  TOdbcStatement st(Conn);
+  st.ExecDirect("select 1 / (i - 3) from generate_series(1, 5) i; select 2");
+  EXPECT_EQ(st.FetchAll(1).RowCount(), 1);
+  try {
+    st.NextResultSet();
+    ADD_FAILURE() << "the error among the unread rows was not told";
+  } catch (const EOdbcError& e) {
+    EXPECT_EQ(e.SqlState(), "22012") << e.what();
+  }
+  EXPECT_EQ(Conn.Query("select 'after'").Value(0, 0).AsString(), "after");
+}
+
+// Preparing a statement lets the rows it still had unread go: none of them is fetched as the prepared text's. A
+// closed statement has no count of rows either.
+TEST_F(OdbcSession, PreparingLetsUnreadRowsGo) {
+  TOdbcStatement st(Conn);
+  st.ExecDirect("create temp table counted as select generate_series(1, 3) n");
+  EXPECT_EQ(st.RowsAffected(), 3);
+  st.CloseCursor();
+  EXPECT_EQ(st.RowsAffected(), -1);
+  st.ExecDirect("select n from counted where n > 3");
+  EXPECT_EQ(st.RowsAffected(), 0);  // a query without rows has their count
+  st.ExecDirect("select i from generate_series(1, 3) i");
+  EXPECT_EQ(st.FetchAll(1).RowCount(), 1);
+  st.Prepare("select 'prepared'");
+  EXPECT_FALSE(st.HasResultSet());
+  EXPECT_EQ(st.FetchAll().RowCount(), 0);
+  st.Execute();
+  EXPECT_EQ(st.FetchAll().Value(0, 0).AsString(), "prepared");
+}
+
+#ifdef KEZ_TEST_DB_LIBPQ
+// A late reply calls the process's wait hook, told the statement; giving up cancels the statement, raises the
+// given-up state and leaves the session usable. A reply that comes in time calls no hook. (The ODBC driver blocks
+// inside its calls.)
+TEST_F(OdbcSession, ALateReplyCallsTheWaitHookWhichMayGiveUp) {
+  struct THook : TServerWaitHook {
+    int Calls = 0, Over = 0;
+    String Statement;
+    bool Waiting(const TServerWaitInfo& Info) override {
+      Statement = Info.Statement;
+      return ++Calls == 3;
+    }
+    void WaitOver() override { ++Over; }
+  } hook;
+  SetServerWaitHook(&hook);
+  auto unhook = qScopeGuard([] { SetServerWaitHook(nullptr); });
+  EXPECT_EQ(Conn.Query("select 1").Value(0, 0).AsInt64(), 1);
+  EXPECT_EQ(hook.Calls, 0);
+  QElapsedTimer clock;
+  clock.start();
+  TOdbcStatement st(Conn);
+  try {
+    st.ExecDirect("select pg_sleep(30)");
+    ADD_FAILURE() << "the statement was not given up";
+  } catch (const EOdbcError& e) {
+    EXPECT_EQ(e.SqlState(), ServerWaitGivenUpState) << e.what();
+  }
+  EXPECT_LT(clock.elapsed(), 15000);
+  EXPECT_EQ(hook.Statement, "select pg_sleep(30)");
+  EXPECT_GE(hook.Calls, 3);
+  EXPECT_EQ(hook.Over, 1);
+  EXPECT_FALSE(Conn.ConnectionDead());
+  EXPECT_EQ(Conn.Query("select 'after'").Value(0, 0).AsString(), "after");
 }
 #endif

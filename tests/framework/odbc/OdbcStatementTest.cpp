@@ -101,6 +101,9 @@ TEST_P(OdbcStatementTest, EveryTypeArrivesAsTheDriverOptionsSay) {
   EXPECT_EQ(rs.Column(9).TypeName, "numeric");
   EXPECT_EQ(rs.Value(0, 9).Scale(), 3);
   EXPECT_EQ(rs.Column(10).Precision, 28);
+  for (const auto& [column, digits] : {std::pair{3, 5}, {4, 10}, {5, 19}, {7, 7}, {8, 17}})
+    EXPECT_EQ(rs.Column(column).Precision, digits) << rs.Column(column).TypeName.toStdString();
+  EXPECT_EQ(Query("select 1::oid").Column(0).Precision, 10);
   EXPECT_EQ(rs.Column(12).Size, 20);
   EXPECT_FALSE(rs.Column(12).IsLong());
   EXPECT_EQ(rs.Column(14).Size, 8190);

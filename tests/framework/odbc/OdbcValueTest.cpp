@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
 
 #include "framework/ado/OdbcDriver.h"
+#include "framework/ado/OdbcDriverInternal.h"
 
 TEST(OdbcParams, NamedMarksBecomePositionalOutsideLiteralsAndComments) {
   struct Case {
@@ -127,4 +132,123 @@ TEST(OdbcResultSet, EditsKeepEveryCellApart) {
   EXPECT_THROW(rs.Value(0, 4), ERangeError);
   EXPECT_THROW(rs.DeleteRow(-1), ERangeError);
   EXPECT_THROW(rs.TextAt(0, 0), EConvertError);
+}
+
+// The server's dates, times and timestamps read by hand against the plain way, over generated texts: values at
+// and inside the bounds in the server's forms, then the same texts with a character changed, dropped or added, or
+// with a suffix the hand-read forms leave to the plain way. Every text the hand-read form takes, the plain way
+// takes with the same value; every text in the server's form the hand-read form takes; and the full reading agrees
+// with the plain way on every text (the same value, or both refuse it).
+TEST(OdbcServerValues, HandReadFormsAgreeWithThePlainWay) {
+  const unsigned seed = 20261217;
+  std::mt19937 rng(seed);
+  auto pick = [&](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(rng); };
+  // Bounds drawn often, the rest at random.
+  auto part = [&](std::initializer_list<int> Edges, int Lo, int Hi) {
+    return pick(0, 2) == 0 ? *(Edges.begin() + pick(0, int(Edges.size()) - 1)) : pick(Lo, Hi);
+  };
+  auto two = [](int V) { return QString::asprintf("%02d", V).toStdString(); };
+  auto date = [&] {
+    return QString::asprintf("%04d", part({1, 1899, 1900, 2000, 9999}, 1, 9999)).toStdString() + "-" +
+           two(part({1, 12}, 1, 12)) + "-" + two(part({1, 28, 29, 30, 31}, 1, 31));
+  };
+  auto time = [&] {
+    const int hour = part({0, 23, 24}, 0, 23);
+    std::string t = two(hour) + ":" + two(hour == 24 ? 0 : part({0, 59}, 0, 59)) + ":" +
+                    two(hour == 24 ? 0 : part({0, 59, 60, 61}, 0, 59));
+    if (hour < 24 && pick(0, 1)) {
+      const int digits = pick(1, 6);
+      t += ".";
+      for (int i = 0; i < digits; ++i) t += char('0' + (i + 1 == digits ? pick(1, 9) : pick(0, 9)));
+    }
+    return t;
+  };
+  const char* const zones[] = {"", "", "+00", "+03", "-09:30", "+05:30:15", "-12"};
+  using TRead = bool (*)(const char*, qsizetype, Int64*);
+  using TPlain = Int64 (*)(const char*, qsizetype);
+  const struct {
+    const char* Kind;
+    TRead Read;
+    TPlain Plain, Full;
+  } kinds[] = {
+      {"date", OdbcPack::ReadDate, OdbcPack::ServerDatePlain, OdbcPack::ServerDate},
+      {"time", OdbcPack::ReadTime,
+       [](const char* P, qsizetype N) { return OdbcPack::PackTimeText(QString::fromLatin1(P, N)); },
+       OdbcPack::ServerTime},
+      {"timestamp", OdbcPack::ReadTimeStamp, OdbcPack::ServerTimeStampPlain, OdbcPack::ServerTimeStamp},
+  };
+  const std::string noise = "0123456789-:. +BCx9";
+  int handRead = 0, plainOnly = 0, refused = 0;
+  for (int i = 0; i < 30000; ++i) {
+    const auto& k = kinds[i % 3];
+    std::string text = i % 3 == 0 ? date() : i % 3 == 1 ? time() : date() + " " + time() + zones[pick(0, 6)];
+    const int change = pick(0, 5);  // 0..2: as the server writes it
+    if (change == 3) text[size_t(pick(0, int(text.size()) - 1))] = noise[size_t(pick(0, int(noise.size()) - 1))];
+    if (change == 4) text.erase(size_t(pick(0, int(text.size()) - 1)), 1);
+    if (change == 5) text.insert(size_t(pick(0, int(text.size()))), 1, noise[size_t(pick(0, int(noise.size()) - 1))]);
+    if (change < 3 && k.Read != OdbcPack::ReadTime && pick(0, 9) == 0) text += " BC";
+    const char* p = text.data();
+    const qsizetype n = qsizetype(text.size());
+    std::optional<Int64> plain, full;
+    try {
+      plain = k.Plain(p, n);
+    } catch (const EOdbcError&) {
+    }
+    try {
+      full = k.Full(p, n);
+    } catch (const EOdbcError&) {
+    }
+    Int64 fast = 0;
+    const bool read = k.Read(p, n, &fast);
+    SCOPED_TRACE(testing::Message() << k.Kind << " \"" << text << "\" (seed " << seed << ", case " << i << ")");
+    if (read) {
+      ASSERT_TRUE(plain.has_value());
+      ASSERT_EQ(fast, *plain);
+    }
+    if (change < 3 && !text.ends_with(" BC")) ASSERT_TRUE(read);
+    ASSERT_EQ(full, plain);
+    (read ? handRead : plain ? plainOnly : refused)++;
+  }
+  // Each way was taken often.
+  EXPECT_GT(handRead, 10000);
+  EXPECT_GT(plainOnly, 500);
+  EXPECT_GT(refused, 2000);
+}
+
+// Binary data in the server's hex form, every digit of either case; any other text is refused in words, not misread.
+TEST(OdbcServerValues, BinaryDataInHexFormOnly) {
+  const struct {
+    const char* text;
+    const char* bytes;  // nullptr: refused
+    int size;
+  } cases[] = {
+      {"\\x", "", 0},
+      {"\\x00ff10", "\x00\xff\x10", 3},
+      {"\\x0123456789abcdef", "\x01\x23\x45\x67\x89\xab\xcd\xef", 8},
+      {"\\xABCDEF", "\xab\xcd\xef", 3},
+      {"\\x0", nullptr, 0},
+      {"\\xg0", nullptr, 0},
+      {"\\x0G", nullptr, 0},
+      {"\\x@0", nullptr, 0},
+      {"\\x/0", nullptr, 0},
+      {"\\x:0", nullptr, 0},
+      {"\\x`0", nullptr, 0},
+      {"\\X00", nullptr, 0},
+      {"x\\00", nullptr, 0},
+      {"\\000", nullptr, 0},
+      {"", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    const qsizetype n = qsizetype(std::strlen(c.text));
+    if (!c.bytes) {
+      try {
+        OdbcPack::ServerBytes(c.text, n);
+        ADD_FAILURE() << c.text << " was read";
+      } catch (const EOdbcError& e) {
+        EXPECT_TRUE(e.Message().contains("not binary data")) << e.what();
+      }
+      continue;
+    }
+    EXPECT_EQ(OdbcPack::ServerBytes(c.text, n), QByteArray(c.bytes, c.size)) << c.text;
+  }
 }
