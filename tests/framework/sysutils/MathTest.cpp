@@ -84,6 +84,11 @@ TEST(Math, ComparisonsWithTolerance) {
   EXPECT_EQ(CompareValue(0.1 + 0.2, 0.3), EqualsValue);
   EXPECT_EQ(CompareValue(1.0, 2.0), LessThanValue);
   EXPECT_EQ(CompareValue(Int64(5), Int64(2)), GreaterThanValue);
+  // Single precision values a rounding apart are the same value; values further apart are not.
+  const Single one = 1.0f, next = std::nextafter(one, 2.0f);
+  EXPECT_TRUE(SameValue(one, next));
+  EXPECT_FALSE(SameValue(one, Single(1.001f)));
+  EXPECT_TRUE(SameValue(Single(1.0f), Single(1.05f), Single(0.1f)));
   // Every width answers less, equal and greater, at the ends of its range too.
   EXPECT_EQ(CompareValue(Integer(-7), Integer(3)), LessThanValue);
   EXPECT_EQ(CompareValue(Integer(3), Integer(3)), EqualsValue);
