@@ -134,9 +134,6 @@ class Variant {
   static Variant FromError(Integer Code);
 
   TVarType VarType() const { return FType; }
-  // A word of the Variant's own padding that the Variant never reads, writes or copies (a new Variant has it 0):
-  // a container that keeps a Variant in a block of its own may count the block's holders in it.
-  std::uint32_t& HolderWord() noexcept { return FHolders; }
   bool IsEmpty() const { return FType == varEmpty; }
   bool IsNull() const { return FType == varNull; }
   bool IsArray() const { return (FType & varArray) != 0; }
@@ -247,7 +244,6 @@ class Variant {
   void MoveFrom(Variant& V) noexcept;
 
   TVarType FType;
-  std::uint32_t FHolders = 0;  // see HolderWord; beside FType, in what would be padding
   union Data {
     Int64 VInt64;
     UInt64 VUInt64;

@@ -11,39 +11,27 @@
 
 #include "grid/memtable/RowPoolEh.h"
 
-static_assert(alignof(Variant) <= rowpool::Alignment, "a held value needs more alignment than the row pool gives");
+static_assert(alignof(Variant) <= rowpool::Alignment && alignof(std::atomic<std::uint32_t>) <= rowpool::Alignment,
+              "a held value needs more alignment than the row pool gives");
 
-namespace {
-// A text or other value a slot does not hold lives in a Variant of its own, from the row pool. Records may share
-// it: a copy of a record, or a value taken from another record (Share), holds the same Variant, which is never
-// changed while another holds it. Its holders are counted in its holder word.
-std::atomic_ref<std::uint32_t> Holders(const Variant* V) {
-  return std::atomic_ref<std::uint32_t>(const_cast<Variant*>(V)->HolderWord());
-}
+// A held value comes from the row pool. Records may share it: a copy of a record, or a value taken from another
+// record (Share), holds the same one, which is never changed while another holds it.
 template <class V>
-Variant* NewHeld(V&& Value) {
-  void* M = rowpool::Allocate(sizeof(Variant));
-  Variant* Made;
+TRecValuesEh::THeld* TRecValuesEh::NewHeld(V&& Value) {
+  void* M = rowpool::Allocate(sizeof(THeld));
   try {
-    Made = new (M) Variant(std::forward<V>(Value));
+    return new (M) THeld(std::forward<V>(Value));
   } catch (...) {
-    rowpool::Free(M, sizeof(Variant));
+    rowpool::Free(M, sizeof(THeld));
     throw;
   }
-  Made->HolderWord() = 1;
-  return Made;
 }
-const Variant* ShareHeld(const Variant* V) noexcept {
-  Holders(V).fetch_add(1, std::memory_order_relaxed);
-  return V;
+
+void TRecValuesEh::ReleaseHeld(THeld* H) noexcept {
+  if (H->Holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  H->~THeld();
+  rowpool::Free(H, sizeof(THeld));
 }
-bool HeldAlone(const Variant* V) noexcept { return Holders(V).load(std::memory_order_acquire) == 1; }
-void ReleaseHeld(Variant* V) noexcept {
-  if (Holders(V).fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  V->~Variant();
-  rowpool::Free(V, sizeof(Variant));
-}
-}  // namespace
 
 TRecValuesEh::TBlock* TRecValuesEh::NewBlock(size_t Count) {
   if (Count == 0) return nullptr;
@@ -63,7 +51,7 @@ void TRecValuesEh::ReleaseSlot(size_t Index) noexcept {
   switch (HoldingOf(Tag)) {
     case THolding::Text:
     case THolding::Boxed:
-      ReleaseHeld(reinterpret_cast<Variant*>(S));
+      ReleaseHeld(reinterpret_cast<THeld*>(S));
       break;
     case THolding::Slot:
       break;
@@ -153,7 +141,7 @@ Variant TRecValuesEh::Get(size_t Index) const {
       return TRecValuesEh::SlotValue(Tag, S);
     case THolding::Text:
     case THolding::Boxed:
-      return *reinterpret_cast<const Variant*>(S);
+      return reinterpret_cast<const THeld*>(S)->Value;
   }
   return Variant();
 }
@@ -174,9 +162,8 @@ void TRecValuesEh::Set(size_t Index, const Variant& Value) {
   // The value the slot itself holds, set again: releasing the slot first would free what is about to be copied.
   if (HeldAt(Index) == &Value) return;
   const TVarType T = Value.VarType();
-  if (T == FBlock->Types()[Index] && HoldingOf(T) == THolding::Text &&
-      HeldAlone(reinterpret_cast<const Variant*>(FBlock->Slots()[Index]))) {
-    *reinterpret_cast<Variant*>(FBlock->Slots()[Index]) = Value;
+  if (T == FBlock->Types()[Index] && HoldingOf(T) == THolding::Text && HeldAlone(Index)) {
+    HeldIn(Index)->Value = Value;
     return;
   }
   ReleaseSlot(Index);
@@ -186,9 +173,8 @@ void TRecValuesEh::Set(size_t Index, const Variant& Value) {
 void TRecValuesEh::Set(size_t Index, Variant&& Value) {
   if (HeldAt(Index) == &Value) return;
   const TVarType T = Value.VarType();
-  if (T == FBlock->Types()[Index] && HoldingOf(T) == THolding::Text &&
-      HeldAlone(reinterpret_cast<const Variant*>(FBlock->Slots()[Index]))) {
-    *reinterpret_cast<Variant*>(FBlock->Slots()[Index]) = std::move(Value);
+  if (T == FBlock->Types()[Index] && HoldingOf(T) == THolding::Text && HeldAlone(Index)) {
+    HeldIn(Index)->Value = std::move(Value);
     return;
   }
   ReleaseSlot(Index);
@@ -197,8 +183,8 @@ void TRecValuesEh::Set(size_t Index, Variant&& Value) {
 
 void TRecValuesEh::ShareInEmpty(size_t Index, const TRecValuesEh& From, size_t FromIndex) noexcept {
   const TVarType T = From.FBlock->Types()[FromIndex];
-  UInt64 S = From.FBlock->Slots()[FromIndex];
-  if (HoldingOf(T) != THolding::Slot) S = reinterpret_cast<UInt64>(ShareHeld(reinterpret_cast<const Variant*>(S)));
+  const UInt64 S = From.FBlock->Slots()[FromIndex];
+  if (HoldingOf(T) != THolding::Slot) From.HeldIn(FromIndex)->Holders.fetch_add(1, std::memory_order_relaxed);
   FBlock->Slots()[Index] = S;
   FBlock->Types()[Index] = T;
 }

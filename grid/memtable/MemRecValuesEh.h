@@ -2,14 +2,17 @@
 // 8-byte slot per value. A number, a date, a Boolean, Null and Empty sit in their slot; anything else (a text,
 // an array, a custom type, an interface) is a Variant of its own the slot points to, so that sort keys and
 // totals can read it where it lies (HeldAt); a copy of the values, and a value taken over by Share, hold that
-// Variant together with the values it came from, and it is never changed while they do. A value read is a Variant made on demand, of the type and with the
+// Variant together with the values it came from (the block it lies in counts its holders), and it is never
+// changed while they do. A value read is a Variant made on demand, of the type and with the
 // value it was stored with.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "framework/rtl/Variants.h"
@@ -82,9 +85,7 @@ class TRecValuesEh {
   // in its slot. It lives until the value is set again or the record goes (records may share it: it does not
   // change while they do).
   const Variant* HeldAt(size_t Index) const {
-    return HoldingOf(FBlock->Types()[Index]) == THolding::Slot
-               ? nullptr
-               : reinterpret_cast<const Variant*>(FBlock->Slots()[Index]);
+    return HoldingOf(FBlock->Types()[Index]) == THolding::Slot ? nullptr : &HeldIn(Index)->Value;
   }
   // The address of the block, to prefetch.
   const void* Address() const { return FBlock; }
@@ -109,6 +110,20 @@ class TRecValuesEh {
   }
 
  private:
+  // A value not held in its slot, and the count of the records' slots that hold it (records on several threads
+  // may share it).
+  struct THeld {
+    Variant Value;
+    mutable std::atomic<std::uint32_t> Holders{1};
+    template <class V>
+    explicit THeld(V&& AValue) : Value(std::forward<V>(AValue)) {}
+  };
+  const THeld* HeldIn(size_t Index) const { return reinterpret_cast<const THeld*>(FBlock->Slots()[Index]); }
+  THeld* HeldIn(size_t Index) { return reinterpret_cast<THeld*>(FBlock->Slots()[Index]); }
+  bool HeldAlone(size_t Index) const { return HeldIn(Index)->Holders.load(std::memory_order_acquire) == 1; }
+  template <class V>
+  static THeld* NewHeld(V&& Value);
+  static void ReleaseHeld(THeld* H) noexcept;
   struct TBlock {
     std::uint32_t Count;
     // Count type codes, then Count slots at the next multiple of 8.

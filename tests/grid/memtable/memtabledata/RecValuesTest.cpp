@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "framework/rtl/FMTBcd.h"
@@ -342,4 +343,35 @@ TEST(RecordValues, TextsLetGoGiveTheirMemoryBack) {
     Other[0] = Variant(I);
   }
   EXPECT_LT(ResidentKb() - Before, 8 * 1024) << "kB more resident after a million texts let go";
+}
+
+// Records on several threads copy and let go one record's text at once (as a pivot's workers do): its holders are
+// counted without a copy lost, so it stays readable while the record holds it and is let go with the last holder.
+TEST(RecordValues, ATextSharedByRecordsOnSeveralThreadsIsCountedExactly) {
+  String S = String::fromUtf8("Сидорова А.В.");
+  S.detach();
+  {
+    TRecValuesEh Source;
+    Source.assign(2, Null());
+    Source[0] = Variant(S);
+    Source[1] = Variant(42);
+    std::vector<std::thread> Workers;
+    for (int W = 0; W < 4; ++W)
+      Workers.emplace_back([&Source] {
+        TRecValuesEh Kept[8];
+        for (int I = 0; I < 40000; ++I) {
+          TRecValuesEh& K = Kept[I % 8];
+          if (I % 2) {
+            K = Source;
+          } else {
+            K.assign(1, Null());
+            K.Share(0, Source, 0);
+          }
+        }
+      });
+    for (std::thread& T : Workers) T.join();
+    EXPECT_TRUE(Same(Source[0], Variant(S)));
+    EXPECT_FALSE(S.isDetached());
+  }
+  EXPECT_TRUE(S.isDetached());
 }
