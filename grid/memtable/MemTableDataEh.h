@@ -31,6 +31,11 @@ class TMTDataFieldEh;
 // The storage field a data-set handler builds for Field into Struct, or nullptr to leave the building to the
 // structure. The handlers live with the data grid (grid/dbgrid/DataSetHandlersEh.h), which sets this at start-up.
 extern TMTDataFieldEh* (*MTDataFieldForFieldProcEh)(TMTDataStructEh* Struct, TField* Field);
+
+// An integer field whose every value a double holds exactly (every integer type but the 64-bit one): the table
+// keeps its values as numbers for filters and sorts by number.
+inline bool IsExactIntegerFieldTypeEh(TFieldType T) { return IsIntegerFieldType(T) && T != ftLargeint; }
+
 class TMemoryRecordEh;
 class TRecordsListEh;
 class TRecordsListNotificatorEh;

@@ -777,40 +777,22 @@ void TRecordsListEh::StartFieldColumns() {
   TMTDataStructEh* S = DataStruct();
   if (!FMemTableData || !FMemTableData->KeepsFieldColumns() || !S) return;
   for (Integer F = 0; F < S->Count(); ++F) {
-    switch (S->DataFields(F)->DataType()) {
-      case ftSmallint:
-      case ftInteger:
-      case ftWord:
-      case ftAutoInc:
-      case ftLongWord:
-      case ftShortint:
-      case ftByte:
-      case ftFloat:
-      case ftDate:
-      case ftTime:
-      case ftDateTime: {
-        auto T = std::make_unique<TFieldNumbersEh>();
-        T->FieldIndex = F;
-        T->Shape = FShapeStamp;
-        T->Applied = FEdited.size();
-        FFieldNumbers.push_back(std::move(T));
-        break;
-      }
-      case ftString:
-      case ftWideString:
-      case ftFixedChar:
-      case ftFixedWideChar: {
-        // Kept as they are; folded in place when a filter first asks for them without case.
-        auto T = std::make_unique<TFieldTextsEh>();
-        T->FieldIndex = F;
-        T->Starts.assign(1, 0);
-        T->Shape = FShapeStamp;
-        T->Applied = FEdited.size();
-        FFieldTexts.push_back(std::move(T));
-        break;
-      }
-      default:
-        break;
+    const TFieldType Type = S->DataFields(F)->DataType();
+    if (IsExactIntegerFieldTypeEh(Type) || Type == ftFloat || Type == ftDate || Type == ftTime ||
+        Type == ftDateTime) {
+      auto T = std::make_unique<TFieldNumbersEh>();
+      T->FieldIndex = F;
+      T->Shape = FShapeStamp;
+      T->Applied = FEdited.size();
+      FFieldNumbers.push_back(std::move(T));
+    } else if (Type == ftString || Type == ftWideString || Type == ftFixedChar || Type == ftFixedWideChar) {
+      // Kept as they are; folded in place when a filter first asks for them without case.
+      auto T = std::make_unique<TFieldTextsEh>();
+      T->FieldIndex = F;
+      T->Starts.assign(1, 0);
+      T->Shape = FShapeStamp;
+      T->Applied = FEdited.size();
+      FFieldTexts.push_back(std::move(T));
     }
   }
 }

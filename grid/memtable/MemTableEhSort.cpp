@@ -58,21 +58,6 @@ struct TFieldOfRecords {
   }
 };
 
-bool IsIntegerType(TFieldType T) {
-  switch (T) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLongWord:
-    case ftShortint:
-    case ftByte:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 // Sorting many rows compares each value many times: the keys of the order's columns are read once per
@@ -118,7 +103,7 @@ std::shared_ptr<TCustomMemTableEh::TSortKeysEh> TCustomMemTableEh::MakeSortKeys(
     // An integer field's keys are the numbers the storage keeps of it side by side (made as records are
     // fetched): read where they lie, without going to the records. They live as long as the keys, through one
     // sort, in which the records do not change.
-    if (IsIntegerType(T) && Rules.NumberKeys) {
+    if (IsExactIntegerFieldTypeEh(T) && Rules.NumberKeys) {
       const TFieldNumbersEh* F = RL->FieldNumbers(Pos);
       if (F && F->Values.size() == size_t(K->Count) && F->Kind.size() == size_t(K->Count) &&
           K->Keys->AddWholeNumberColumn(Rows, F->Values.data(), F->Kind.data(), TFieldNumbersEh::knNumber,
