@@ -36,7 +36,8 @@ TEST(Format, SpecifiersWidthsAndIndexes) {
       {"%D %S", {1, String("z")}, "1 z"},
       {"%p", {(const void*)nullptr}, "0000000000000000"},
       // Widths and precisions of every digit, 0 and 9 among them.
-      {"%9d|%10d|%-10s|%.9d|%1:19d", {7, 8, String("ab")}, "        7|         8|ab        |000000007|                  8"},
+      {"%9d|%10d|%-10s|%.9d|%1:19d", {7, 8, String("ab"), 90}, "        7|         8|ab        |000000090|" +
+                                                                   String(18, u' ') + "8"},
   };
   for (const Case& c : cases) EXPECT_EQ(Format(c.fmt, c.args), c.expected) << c.fmt;
 }
